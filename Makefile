@@ -1,0 +1,48 @@
+# The two set-up commands: `make run` and `make test`. Both install what is
+# missing first, so a fresh Debian 12 machine needs nothing else.
+JOBS ?= $(shell nproc)
+BENCH_ARGS ?=
+FUZZ_SECONDS ?= 600
+SOAK_ACTIONS ?= 200000
+
+.PHONY: setup configure build run test configure-asan test-asan bench screenshots package fuzz soak clean
+
+setup:
+	@./tools/install-deps.sh
+
+configure: setup
+	@cmake --preset dev >/dev/null
+
+build: configure
+	@cmake --build --preset dev -j $(JOBS)
+
+run: build
+	./build/regiemonitor
+
+test: build
+	ctest --preset dev -j $(JOBS)
+
+configure-asan: setup
+	@cmake --preset dev-asan >/dev/null
+
+test-asan: configure-asan
+	@cmake --build --preset dev-asan -j $(JOBS)
+	ctest --preset dev-asan -j $(JOBS)
+
+bench: build
+	./tools/run-bench.sh build $(BENCH_ARGS)
+
+screenshots: build
+	./tools/screenshots.sh build
+
+package: build
+	cd build && cpack -G DEB
+
+fuzz: setup
+	./tools/fuzz.sh $(FUZZ_SECONDS)
+
+soak: build
+	SOAK_ACTIONS=$(SOAK_ACTIONS) ./build/tests/tst_randomshow soak
+
+clean:
+	rm -rf build build-asan build-fuzz

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "questions/Question.h"
+
+#include <QList>
+#include <QString>
+
+class beamerControl;
+
+// Everything the board shows, shared by all board views, and the list of views
+// to repaint when it changes. One instance per run, owned by App.
+class BeamerControlHolder
+{
+public:
+    // Board modes, the values of state().
+    enum Mode : qint64 { BlankBoard = 0, TitleScreen = 1, MultiplierScreen = 2, AnswerBoard = 3 };
+
+    qint64 state() const { return mstate; }
+    void setState(qint64 value); // stores unchecked and repaints
+
+    qint64 xMiddleWrongCount() const { return mxMiddleWrongCount; }
+    void setXMiddleWrongCount(qint64 value); // stores at most 3 and repaints
+
+    // Asks every registered view for a deferred redraw; paints nothing itself.
+    void repaint();
+
+    // Plain fields: writing them does not repaint, the writer calls repaint().
+    QString logoLabel1Text;
+    QString logoLabel2Text;
+    QString multiplyerText;
+    QuestionPtr question;
+    qint64 leftWrong = 0;
+    qint64 rightWrong = 0;
+    qint64 leftPoints = 0;
+    qint64 rightPoints = 0;
+    qint64 openPoints = 0;
+
+    // The views in the order they registered; only the views change it.
+    QList<beamerControl *> beamerControls;
+
+private:
+    qint64 mstate = BlankBoard;
+    qint64 mxMiddleWrongCount = -1;
+};

@@ -1,0 +1,169 @@
+#include "BeamerWindow.h"
+
+#include "beamerControl.h"
+
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWindow>
+
+using namespace Qt::Literals::StringLiterals;
+
+BeamerWindow::BeamerWindow(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setWindowTitle(u"Beamer"_s);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setMinimumSize(400, 64);
+    setMaximumSize(32000, 32000);
+    setFocusPolicy(Qt::StrongFocus);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(8, 8, 9));
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    beamerControl1 = new beamerControl(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(beamerControl1);
+    resize(896, 602);
+
+    // Watch the pointer over the board to hide it in full screen.
+    beamerControl1->beamerCanvas->setMouseTracking(true);
+    beamerControl1->beamerCanvas->installEventFilter(this);
+    mcursorHideTimer.setSingleShot(true);
+    mcursorHideTimer.setInterval(cursorHideMs);
+    connect(&mcursorHideTimer, &QTimer::timeout, this, [this] {
+        if (isFullScreen())
+            setCursor(Qt::BlankCursor);
+    });
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, &BeamerWindow::screenRemoved);
+
+    placeOn(QGuiApplication::primaryScreen());
+}
+
+BeamerWindow::~BeamerWindow() = default;
+
+void BeamerWindow::placeOn(QScreen *screen)
+{
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    QRect frame(QPoint(), size());
+    frame.moveCenter(area.center());
+    move(frame.topLeft());
+    if (QWindow *handle = windowHandle())
+        handle->setScreen(screen);
+}
+
+void BeamerWindow::closeEvent(QCloseEvent *event)
+{
+    if (auto *host = dynamic_cast<BeamerWindowHost *>(delegateMainWindow.data()))
+        host->setBeamerWindow(nullptr);
+    beamerControl1->Event_Close();
+    event->accept();
+}
+
+void BeamerWindow::toggleFullScreen()
+{
+    if (isFullScreen()) {
+        showNormal();
+    } else {
+        showFullScreen();
+        pointerMoved();
+    }
+}
+
+void BeamerWindow::moveToScreen(QScreen *screen)
+{
+    if (!screen)
+        return;
+    const bool full = isFullScreen();
+    if (full)
+        showNormal();
+    placeOn(screen);
+    if (full)
+        showFullScreen();
+}
+
+void BeamerWindow::screenRemoved(QScreen *screen)
+{
+    // Emitted before Qt moves the windows of that screen elsewhere.
+    if (screen != this->screen())
+        return;
+    showNormal();
+    unsetCursor();
+    placeOn(QGuiApplication::primaryScreen());
+}
+
+void BeamerWindow::fillContextMenu(QMenu &menu)
+{
+    QAction *full = menu.addAction(u"Vollbild"_s, this, &BeamerWindow::toggleFullScreen);
+    full->setCheckable(true);
+    full->setChecked(isFullScreen());
+    menu.addSeparator();
+    const auto screens = QGuiApplication::screens();
+    for (QScreen *screen : screens) {
+        const QSize size = screen->size();
+        const QString caption =
+            u"%1 (%2 × %3)"_s.arg(screen->name()).arg(size.width()).arg(size.height());
+        QAction *action = menu.addAction(caption, this, [this, screen] { moveToScreen(screen); });
+        action->setCheckable(true);
+        action->setChecked(screen == this->screen());
+    }
+}
+
+void BeamerWindow::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu menu(this);
+    fillContextMenu(menu);
+    unsetCursor();
+    menu.exec(event->globalPos());
+}
+
+void BeamerWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F11) {
+        toggleFullScreen();
+    } else if (event->key() == Qt::Key_Escape && isFullScreen()) {
+        showNormal();
+    } else {
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void BeamerWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::WindowStateChange) {
+        if (isFullScreen()) {
+            mcursorHideTimer.start();
+        } else {
+            mcursorHideTimer.stop();
+            unsetCursor();
+        }
+    }
+    QWidget::changeEvent(event);
+}
+
+bool BeamerWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == beamerControl1->beamerCanvas) {
+        if (event->type() == QEvent::MouseMove) {
+            pointerMoved();
+        } else if (event->type() == QEvent::MouseButtonDblClick) {
+            toggleFullScreen();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void BeamerWindow::pointerMoved()
+{
+    unsetCursor();
+    if (isFullScreen())
+        mcursorHideTimer.start();
+}

@@ -1,0 +1,208 @@
+#include "BoardRenderer.h"
+
+#include "BeamerControlHolder.h"
+#include "questions/NumberText.h"
+
+#include <QFontMetricsF>
+#include <QPaintDevice>
+#include <QPainter>
+
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+int truncated(double value)
+{
+    return static_cast<int>(std::trunc(value));
+}
+} // namespace
+
+void BoardRenderer::setFontSize(QPainter &painter, float size)
+{
+    // Sizes are board units; the font wants points, which depend on the
+    // device's logical DPI (96 on most screens and on images).
+    mfontSize = size;
+    QFont font = painter.font();
+    const int dpi = painter.device() ? painter.device()->logicalDpiY() : 96;
+    font.setPointSizeF(std::max(size, 0.01f) * 72.0 / (dpi > 0 ? dpi : 96));
+    painter.setFont(font);
+}
+
+double BoardRenderer::textWidth(QPainter &painter, const QString &text) const
+{
+    return QFontMetricsF(painter.font(), painter.device()).horizontalAdvance(text);
+}
+
+void BoardRenderer::paint(QPainter &painter, const BeamerControlHolder &holder, int W, int H)
+{
+    painter.fillRect(QRectF(0, 0, W, H), background);
+    QFont font(fontFamily);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    painter.setFont(font);
+    painter.setPen(foreground);
+    setFontSize(painter, 12);
+
+    switch (holder.state()) {
+    case BeamerControlHolder::TitleScreen:
+        paintTitleScreen(painter, holder, W, H);
+        break;
+    case BeamerControlHolder::MultiplierScreen:
+        paintMultiplierScreen(painter, holder, W, H);
+        break;
+    case BeamerControlHolder::AnswerBoard:
+        paintAnswerBoard(painter, holder, W, H);
+        break;
+    default:
+        break; // blank board, and any unknown mode
+    }
+}
+
+void BoardRenderer::paintTitleScreen(QPainter &painter, const BeamerControlHolder &holder, int W,
+                                     int H)
+{
+    setFontSize(painter, H / 5.0);
+    drawTextCenter(painter, W, holder.logoLabel1Text, truncated(mfontSize));
+    // The second line starts from the size the first one ended with.
+    drawTextCenter(painter, W, holder.logoLabel2Text, truncated(H / 3.0 + mfontSize));
+}
+
+void BoardRenderer::paintMultiplierScreen(QPainter &painter, const BeamerControlHolder &holder,
+                                          int W, int H)
+{
+    setFontSize(painter, H / 5.0);
+    const double lineHeight = QFontMetricsF(painter.font(), painter.device()).height();
+    drawTextCenter(painter, W, holder.multiplyerText, truncated(H / 2.0 + lineHeight / 3));
+}
+
+void BoardRenderer::paintAnswerBoard(QPainter &painter, const BeamerControlHolder &holder, int W,
+                                     int H)
+{
+    const double tenth = H / 10.0;
+    setFontSize(painter, tenth);
+
+    // Score bar with the three scores.
+    painter.fillRect(QRectF(0, tenth * 8, W, tenth), foreground);
+    painter.setPen(background);
+    drawPoints(painter, holder.leftPoints, 0, W, H);
+    drawPoints(painter, holder.openPoints, 1, W, H);
+    drawPoints(painter, holder.rightPoints, 2, W, H);
+
+    // Boxes for the small crosses: left and right third of the bottom tenth.
+    const double third = W / 3.0;
+    painter.fillRect(QRectF(0, tenth * 9, third, tenth), boxGrey);
+    painter.fillRect(QRectF(third * 2, tenth * 9, third, tenth), boxGrey);
+
+    // Small crosses, lit up to each team's wrong count.
+    const QFontMetricsF metrics(painter.font(), painter.device());
+    const int drop = truncated(metrics.height() / 4);
+    const double crossY = tenth * 10 - drop;
+    const auto drawCrosses = [&](qint64 wrong, int offset) {
+        for (int i = 1; i <= 3; ++i) {
+            painter.setPen(i <= wrong ? crossRed : unlitGrey);
+            painter.drawText(QPointF(third / 4 * i + offset, crossY), u"x"_s);
+        }
+    };
+    drawCrosses(holder.leftWrong, truncated(-metrics.horizontalAdvance(u"X"_s)));
+    drawCrosses(holder.rightWrong, truncated(third * 2));
+
+    // Answer rows: number, caption (shortened with an ellipsis), amount.
+    if (holder.question) {
+        const auto &answers = holder.question->answers();
+        const int boardHeight = truncated(tenth * 8);
+        const int pitch = truncated(double(boardHeight) / double(answers.size() + 1));
+        setFontSize(painter, tenth);
+        painter.setPen(foreground);
+        const int margin = truncated(W / 100.0 * 5);
+        const double xx = textWidth(painter, u"XX"_s);
+        const int textStart = truncated(xx + margin);
+        const int amountWidth = truncated(W / 100.0 * 5 + xx);
+        const int amountStart = W - amountWidth;
+        const int textWidth = W - textStart - amountWidth;
+        const QFontMetricsF rowMetrics(painter.font(), painter.device());
+        for (qsizetype k = 1; k <= answers.size(); ++k) {
+            const Answer &answer = *answers.at(k - 1);
+            const double y = double(pitch) * double(k);
+            painter.drawText(QPointF(margin, y), NumberText::decimal(k) + u'.');
+            const QString caption =
+                rowMetrics.elidedText(answer.captionBeamer(), Qt::ElideRight, std::max(textWidth, 0));
+            painter.drawText(QPointF(textStart, y), caption);
+            painter.drawText(QPointF(amountStart, y), answer.amountBeamer());
+        }
+    }
+
+    // Large crosses over the middle of the board after a wrong answer.
+    if (holder.xMiddleWrongCount() > 0) {
+        QString crosses;
+        for (qint64 i = 0; i < holder.xMiddleWrongCount(); ++i) {
+            if (!crosses.isEmpty())
+                crosses += u' ';
+            crosses += u'x';
+        }
+        painter.setOpacity(0.9);
+        painter.setPen(crossRed);
+        setFontSize(painter, H * 0.75);
+        drawTextCenter(painter, W, crosses, truncated(H / 2.0));
+        painter.setOpacity(1.0);
+    }
+}
+
+void BoardRenderer::drawPoints(QPainter &painter, qint64 value, int slot, int W, int H)
+{
+    const QString text = NumberText::decimal(value);
+    const double x = W / 3.0 / 2 + W / 3.0 * slot - textWidth(painter, text) / 2;
+    const double y = H / 10.0 * 9 - H / 10.0 / 8;
+    painter.drawText(QPointF(x, y), text);
+}
+
+void BoardRenderer::drawTextCenter(QPainter &painter, int canvasWidth, const QString &text, int y)
+{
+    // The text must fit at the largest of the sizes s0, s0 - 1, s0 - 2, ...
+    // (a reduced size is measured with one pixel to spare). Widths grow with
+    // the size, so that size is found by bisection instead of one step at a
+    // time; the starting size is tried first, since most texts fit at once.
+    // No size below 1 is used: a text that does not fit even then wraps.
+    mlastFitMeasurements = 0;
+    const float start = mfontSize;
+    const auto widthAt = [&](float size, double spare) {
+        setFontSize(painter, size);
+        ++mlastFitMeasurements;
+        return truncated(textWidth(painter, text) + spare);
+    };
+
+    int c = widthAt(start, 0);
+    if (canvasWidth < c && start > 0) {
+        // Candidate k means size start - k; k runs from 1 to the last size >= 1.
+        const int lastStep = start >= 2 ? int(std::floor(start - 1)) : 0;
+        int lo = 1;
+        int hi = lastStep + 1; // "none fits"
+        int fittingWidth = c;
+        while (lo < hi) {
+            const int mid = lo + (hi - lo) / 2;
+            const int width = widthAt(start - mid, 1);
+            if (width <= canvasWidth) {
+                hi = mid;
+                fittingWidth = width;
+            } else {
+                lo = mid + 1;
+            }
+        }
+        if (lo <= lastStep) {
+            setFontSize(painter, start - lo);
+            c = fittingWidth;
+        } else {
+            setFontSize(painter, std::min(start, 1.0f));
+            c = widthAt(mfontSize, 1);
+        }
+    }
+
+    const int x = std::max(0, (canvasWidth - c) / 2);
+    if (c <= canvasWidth) {
+        painter.drawText(QPointF(x, y), text);
+    } else {
+        // Still too wide at the smallest size: continue on further lines.
+        const double ascent = QFontMetricsF(painter.font(), painter.device()).ascent();
+        painter.drawText(QRectF(x, y - ascent, canvasWidth, 1e6),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+    }
+}

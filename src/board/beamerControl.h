@@ -1,0 +1,49 @@
+#pragma once
+
+#include "BoardRenderer.h"
+
+#include <QWidget>
+
+class BeamerControlHolder;
+
+// The canvas of a board view: every paint draws the whole board.
+class BeamerCanvas : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit BeamerCanvas(QWidget *parent = nullptr);
+    const BoardRenderer &renderer() const { return mrenderer; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    BoardRenderer mrenderer;
+};
+
+// A board view: paints the board from the shared board state, scaled to its
+// size. Registers with the board state when it opens, leaves when it closes.
+class beamerControl : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit beamerControl(QWidget *parent = nullptr);
+    ~beamerControl() override;
+
+    // Registration with the board state; Event_Close may run more than once.
+    void Event_Open();
+    void Event_Close();
+
+    // A deferred redraw of the whole board; returns at once.
+    void requestRepaint();
+
+    BeamerCanvas *beamerCanvas = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    bool mregistered = false;
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The program's modal message boxes: one fixed German text, and either one
+// button or the choice between "Löschen" and the platform's cancel button.
+namespace MessageBox {
+
+// Shows `text` with a single OK button and waits until it is closed.
+void show(QWidget *parent, const QString &text);
+
+// Asks before something is deleted; true when the host chose "Löschen".
+bool confirmDelete(QWidget *parent, const QString &text, const QString &explanation = {});
+
+} // namespace MessageBox

@@ -1,0 +1,175 @@
+#include "App.h"
+
+#include "BuildConfig.h"
+#include "DefaultQuestionSet.h"
+#include "QuestionSetFile.h"
+#include "board/BeamerControlHolder.h"
+#include "console/MessageBox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+App *theApp = nullptr;
+} // namespace
+
+App::App(const QString &dataFolder, QObject *parent) : QObject(parent), mdataFolder(dataFolder)
+{
+    Q_ASSERT(!theApp);
+    theApp = this;
+}
+
+App::~App()
+{
+    if (theApp == this)
+        theApp = nullptr;
+}
+
+App *App::instance()
+{
+    return theApp;
+}
+
+QString App::version()
+{
+    return QString::fromUtf16(BuildConfig::version);
+}
+
+QString App::defaultDataFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u'/'
+        + QString::fromUtf16(BuildConfig::identifier);
+}
+
+QString App::filePath() const
+{
+    return mdataFolder + u"/database.dat"_s;
+}
+
+void App::Event_Open(const std::function<QWidget *()> &createMainWindow)
+{
+    load();
+    createBeamerControlHolder();
+    QWidget *window = createMainWindow();
+    window->show();
+    setActiveWindow(window);
+}
+
+void App::createBeamerControlHolder()
+{
+    mbeamerControlHolder = std::make_unique<BeamerControlHolder>();
+}
+
+void App::load()
+{
+    const QString path = filePath();
+    if (!QFileInfo::exists(path)) {
+        // The built-in text is already in the writer's layout.
+        QDir().mkpath(mdataFolder);
+        QuestionSetFile::writeAtomically(path, defaultQuestionSetText());
+    }
+
+    if (QFileInfo::exists(path)) {
+        QuestionSetFile::Content content;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            content.problem = QuestionSetFile::Problem::AccessError;
+        } else if (file.size() > QuestionSetFile::maxFileSize) {
+            content.problem = QuestionSetFile::Problem::TooLarge;
+        } else {
+            const QByteArray bytes = file.readAll();
+            if (file.error() != QFileDevice::NoError)
+                content.problem = QuestionSetFile::Problem::AccessError;
+            else
+                content = QuestionSetFile::parse(bytes);
+        }
+        file.close();
+
+        questions.append(content.questions);
+        gameName1 = content.gameName1;
+        gameName2 = content.gameName2;
+
+        using QuestionSetFile::Problem;
+        switch (content.problem) {
+        case Problem::None:
+            // A question cut short by a faulty object is saved as it was read;
+            // the original is kept aside quietly, since nothing is reported.
+            if (content.incompleteQuestion)
+                reportUnusableFile({}, false);
+            break;
+        case Problem::AccessError:
+            reportUnusableFile(u"Error accessing file."_s, true);
+            break;
+        case Problem::TooLarge:
+            reportUnusableFile(u"Die Fragensammlung ist zu groß, um gelesen zu werden "
+                               u"(mehr als 32 MiB)."_s,
+                               true);
+            break;
+        case Problem::NotJson:
+        case Problem::NoQuestionsArray:
+        case Problem::ElementNotObject:
+            reportUnusableFile(u"Die Fragensammlung konnte nicht vollständig gelesen werden: "
+                               u"Die Datei ist beschädigt oder hat ein unbekanntes Format."_s,
+                               true);
+            break;
+        }
+    }
+
+    QuestionsChanged();
+}
+
+void App::reportUnusableFile(QString message, bool tellHost)
+{
+    const QString copy = QuestionSetFile::keepUnreadableCopy(filePath(), QDateTime::currentDateTime());
+    if (!tellHost)
+        return;
+    if (!copy.isEmpty()) {
+        message += u"\n\nEine unveränderte Kopie der Datei liegt unter:\n"_s
+            + QDir::toNativeSeparators(copy)
+            + u"\n\nDas Programm startet mit den Fragen, die gelesen werden konnten."_s;
+    } else {
+        msavingBlocked = true;
+        message += u"\n\nVon der Datei konnte keine Sicherungskopie angelegt werden. Damit sie "
+                   u"nicht verloren geht, speichert das Programm bis zum nächsten Start keine "
+                   u"Änderungen."_s;
+    }
+    showMessage(message);
+}
+
+void App::showMessage(const QString &text)
+{
+    MessageBox::show(mactiveWindow, text);
+}
+
+void App::save()
+{
+    saveJson(QuestionSetFile::toJson(questions, gameName1, gameName2));
+}
+
+bool App::saveJson(const JsonObject &object)
+{
+    if (msavingBlocked)
+        return false;
+    if (!QDir().mkpath(mdataFolder))
+        return false;
+    // A failed write stays silent; the next change tries again.
+    return QuestionSetFile::writeAtomically(filePath(), toCompactJson(object));
+}
+
+void App::QuestionsChanged()
+{
+    if (auto *window = dynamic_cast<QuestionSetWindow *>(mactiveWindow.data())) {
+        window->QuestionsDataChanged();
+        window->showGameNames(gameName1, gameName2);
+    }
+    save();
+}
+
+void App::QuestionsChanged(const QuestionPtr &)
+{
+    QuestionsChanged();
+}

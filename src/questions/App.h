@@ -1,0 +1,78 @@
+#pragma once
+
+#include "Json.h"
+#include "Question.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class BeamerControlHolder;
+
+// What the change broadcast needs of the main window.
+class QuestionSetWindow
+{
+public:
+    virtual ~QuestionSetWindow() = default;
+    // Rebuilds every list that shows the question set.
+    virtual void QuestionsDataChanged() = 0;
+    // Writes the stored title lines into the two name fields (not an edit).
+    virtual void showGameNames(const QString &gameName1, const QString &gameName2) = 0;
+};
+
+// The one application object: the question set, the two title lines, the
+// board state and the main window. Reached from everywhere via instance().
+class App : public QObject
+{
+    Q_OBJECT
+
+public:
+    // `dataFolder` is the folder that holds database.dat (created on save).
+    explicit App(const QString &dataFolder, QObject *parent = nullptr);
+    ~App() override;
+
+    static App *instance();
+    static QString version();
+    // The per-user data folder of the installed program.
+    static QString defaultDataFolder();
+
+    // Start-up: load the set, create the board state, create and show the
+    // main window that `createMainWindow` builds, and remember it.
+    void Event_Open(const std::function<QWidget *()> &createMainWindow);
+
+    void load();
+    void save();
+    bool saveJson(const JsonObject &object);
+    void QuestionsChanged();
+    void QuestionsChanged(const QuestionPtr &unused);
+
+    QList<QuestionPtr> questions;
+    QString gameName1 = QStringLiteral("TRAU");
+    QString gameName2 = QStringLiteral("WETTE");
+
+    BeamerControlHolder *beamerControlHolder() const { return mbeamerControlHolder.get(); }
+    void createBeamerControlHolder();
+
+    QWidget *activeWindow() const { return mactiveWindow; }
+    void setActiveWindow(QWidget *window) { mactiveWindow = window; }
+
+    QString filePath() const;
+    // True after an unreadable file could not be copied aside: from then on
+    // nothing is written, so the file is not destroyed.
+    bool savingBlocked() const { return msavingBlocked; }
+
+private:
+    // Keeps a copy of the file that could not be used and tells the host.
+    void reportUnusableFile(QString message, bool tellHost);
+    void showMessage(const QString &text);
+
+    QString mdataFolder;
+    std::unique_ptr<BeamerControlHolder> mbeamerControlHolder;
+    QPointer<QWidget> mactiveWindow;
+    bool msavingBlocked = false;
+};

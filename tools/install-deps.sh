@@ -1,0 +1,29 @@
+#!/bin/sh
+# Installs the Debian packages that building, running and testing need.
+# Asks dpkg first, so a second run installs nothing and takes a moment.
+set -eu
+
+PACKAGES="cmake g++ make ninja-build pkg-config
+qt6-base-dev qt6-multimedia-dev qt6-translations-l10n libqt6svg6
+gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+fonts-liberation2 xvfb xauth pulseaudio pulseaudio-utils
+sox libsox-fmt-mp3 lame imagemagick openssl
+desktop-file-utils appstream file"
+
+missing=""
+for p in $PACKAGES; do
+    status=$(dpkg-query -W -f='${db:Status-Abbrev}' "$p" 2>/dev/null || true)
+    case "$status" in
+        ii*) ;;
+        *) missing="$missing $p" ;;
+    esac
+done
+
+[ -z "$missing" ] && exit 0
+
+echo "Installing:$missing"
+if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+# shellcheck disable=SC2086
+$SUDO apt-get install -y -qq --no-install-recommends $missing
