@@ -1,0 +1,335 @@
+#include "ModalAnswerer.h"
+#include "TmpfsMount.h"
+#include "board/BeamerControlHolder.h"
+#include "questions/App.h"
+#include "questions/QuestionSetFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+const QByteArray defaultFile =
+    R"({"questions":[{"pointModifier":1,"caption":"wofür man ein Ticket braucht","answers":[{"amount":34,"caption":"Bahn"},{"amount":20,"caption":"Konzert"},{"amount":16,"caption":"Bus"},{"amount":15,"caption":"Flugzeug"},{"amount":5,"caption":"Kino"}]},{"pointModifier":1,"caption":"das Kindern gefällt","answers":[{"amount":37,"caption":"Süßigkeiten"},{"amount":23,"caption":"Kuscheltier \/ Teddy"},{"amount":14,"caption":"Spielzeug"},{"amount":3,"caption":"Fernsehen"}]},{"pointModifier":1,"caption":"das sie morgens als erstes machen","answers":[{"amount":49,"caption":"Aufstehen"},{"amount":24,"caption":"Frühstücken"},{"amount":14,"caption":"Duschen"},{"amount":9,"caption":"Toilette"},{"amount":3,"caption":"Anziehen"}]},{"pointModifier":2,"caption":"einen Beruf aus dem Gesundheitswesen","answers":[{"amount":38,"caption":"Arzt"},{"amount":25,"caption":"Krankenschwester"},{"amount":11,"caption":"Pfleger"},{"amount":5,"caption":"Apotheker"}]},{"pointModifier":3,"caption":"das man knallt","answers":[{"amount":41,"caption":"Braut"},{"amount":26,"caption":"Knaller \/ Böller"},{"amount":19,"caption":"Tür"},{"amount":1,"caption":"Bräutigam"}]}],"gameName1":"TRAU","gameName2":"WETTE"})";
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QStringList unreadableCopies(const QString &folder)
+{
+    return QDir(folder).entryList({u"database.dat.unreadable-*"_s}, QDir::Files, QDir::Name);
+}
+
+// Records what the change broadcast tells the main window.
+class FakeWindow : public QWidget, public QuestionSetWindow
+{
+public:
+    void QuestionsDataChanged() override { log << u"refresh"_s; }
+    void showGameNames(const QString &a, const QString &b) override { log << a + u'|' + b; }
+    QStringList log;
+};
+} // namespace
+
+class tst_App : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void firstStartCreatesFolderAndDefaultSet()
+    {
+        QTemporaryDir tmp;
+        const QString folder = tmp.path() + u"/share/de.regiemonitor.Regiemonitor"_s;
+        App app(folder);
+        QCOMPARE(app.gameName1, u"TRAU"_s);
+        QVERIFY(!app.beamerControlHolder());
+        app.load();
+        QCOMPARE(readFile(folder + u"/database.dat"_s), defaultFile);
+        QCOMPARE(app.questions.size(), 5);
+        QCOMPARE(app.questions.at(0)->Caption(), u"wofür man ein Ticket braucht"_s);
+        QCOMPARE(app.questions.at(4)->pointModifier(), 3);
+        QCOMPARE(app.questions.at(1)->answers(1)->caption, u"Kuscheltier / Teddy"_s);
+        QCOMPARE(app.gameName2, u"WETTE"_s);
+        QVERIFY(unreadableCopies(folder).isEmpty());
+    }
+
+    // What a stored file becomes after one start.
+    void startRewritesFileInOwnLayout_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QByteArray>("afterStart");
+        QTest::newRow("no gameName1")
+            << QByteArray(R"({"questions":[],"gameName2":"B"})")
+            << QByteArray(R"({"questions":[],"gameName1":"TRAU","gameName2":"B"})");
+        QTest::newRow("extra members dropped")
+            << QByteArray(R"({"v":2,"questions":[{"pointModifier":2,"x":true,"caption":"Q","answers":[]}],)"
+                          R"("gameName1":"A","gameName2":"B"})")
+            << QByteArray(R"({"questions":[{"pointModifier":2,"caption":"Q","answers":[]}],)"
+                          R"("gameName1":"A","gameName2":"B"})");
+        QTest::newRow("hand-made answer order sorted")
+            << QByteArray(R"({"questions":[{"pointModifier":1,"caption":"Q","answers":[)"
+                          R"({"amount":5,"caption":"a"},{"amount":34,"caption":"b"},{"amount":16,"caption":"c"}]}]})")
+            << QByteArray(R"({"questions":[{"pointModifier":1,"caption":"Q","answers":[)"
+                          R"({"amount":34,"caption":"b"},{"amount":16,"caption":"c"},{"amount":5,"caption":"a"}]}],)"
+                          R"("gameName1":"TRAU","gameName2":"WETTE"})");
+        QTest::newRow("question without pointModifier")
+            << QByteArray(R"({"questions":[{"caption":"Q","answers":[{"amount":5,"caption":"a"}]}]})")
+            << QByteArray(R"({"questions":[{"pointModifier":1,"caption":"","answers":[]}],)"
+                          R"("gameName1":"TRAU","gameName2":"WETTE"})");
+        QTest::newRow("slashes escaped, unicode escapes read")
+            << QByteArray(R"({"questions":[{"pointModifier":1,"caption":"a/b\u00e4","answers":[]}]})")
+            << QByteArray(R"({"questions":[{"pointModifier":1,"caption":"a\/bä","answers":[]}],)"
+                          R"("gameName1":"TRAU","gameName2":"WETTE"})");
+        QTest::newRow("byte-order mark accepted")
+            << QByteArray("\xEF\xBB\xBF{\"questions\":[],\"gameName1\":\"A\",\"gameName2\":\"B\"}")
+            << QByteArray(R"({"questions":[],"gameName1":"A","gameName2":"B"})");
+    }
+    void startRewritesFileInOwnLayout()
+    {
+        QFETCH(QByteArray, stored);
+        QTemporaryDir tmp;
+        writeFile(tmp.path() + u"/database.dat"_s, stored);
+        App app(tmp.path());
+        app.load();
+        QTEST(readFile(app.filePath()), "afterStart");
+    }
+
+    void broadcastRefreshesWindowThenSaves()
+    {
+        QTemporaryDir tmp;
+        App app(tmp.path());
+        FakeWindow window;
+        app.load(); // before the window is known: only saves
+        QVERIFY(window.log.isEmpty());
+        app.setActiveWindow(&window);
+
+        app.gameName1 = u"HOCH"_s;
+        app.questions.removeFirst();
+        app.QuestionsChanged(app.questions.first());
+        QCOMPARE(window.log, (QStringList{u"refresh"_s, u"HOCH|WETTE"_s}));
+        const QByteArray saved = readFile(app.filePath());
+        QVERIFY(saved.contains(R"("gameName1":"HOCH")"));
+        QVERIFY(!saved.contains("Ticket"));
+
+        // Nothing is written at the end of the run.
+        QFile::remove(app.filePath());
+        app.setActiveWindow(nullptr);
+    }
+
+    void roundTripOfEveryCharacterClass()
+    {
+        QTemporaryDir tmp;
+        const QString odd = u"ä/ß\"\\\b\f\n\r\t"_s + QChar(1) + QChar(0x7F) + QChar(0xAD) + QChar(0x600)
+            + QChar(0x70F) + QChar(0x17B4) + QChar(0x200D) + QChar(0x2029) + QChar(0x2063)
+            + QChar(0xFEFF) + QChar(0xFFFE) + QChar(0xD800) + u"🎉 Ende"_s;
+        QByteArray first;
+        {
+            App app(tmp.path());
+            auto q = std::make_shared<Question>();
+            q->setCaption(odd);
+            q->setPointModifier(INT64_MIN);
+            q->answer(odd, INT64_MAX);
+            q->answer(u" "_s, -1);
+            app.questions.append(q);
+            app.gameName1 = odd;
+            app.gameName2 = QString();
+            app.save();
+            first = readFile(app.filePath());
+        }
+        App app(tmp.path());
+        app.load();
+        QCOMPARE(app.questions.size(), 1);
+        QCOMPARE(app.questions.at(0)->Caption(), odd);
+        QCOMPARE(app.questions.at(0)->pointModifier(), INT64_MIN);
+        QCOMPARE(app.questions.at(0)->answers(0)->caption, odd);
+        QCOMPARE(app.questions.at(0)->answers(0)->amount, INT64_MAX);
+        QCOMPARE(app.gameName1, odd);
+        QCOMPARE(app.gameName2, QString());
+        QCOMPARE(readFile(app.filePath()), first);
+    }
+
+    // A file that cannot be used is kept byte for byte beside it, and the
+    // host is told once where.
+    void unusableFileIsKept_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<int>("questionsRead");
+        QTest::addColumn<QString>("gameName1");
+        QTest::newRow("not JSON") << QByteArray("{\"questions\":[{\"pointModifier\":1,") << 0 << u"TRAU"_s;
+        QTest::newRow("invalid UTF-8") << QByteArray("{\"questions\":[],\"gameName1\":\"\xC3\x28\"}") << 0
+                                       << u"TRAU"_s;
+        QTest::newRow("empty file") << QByteArray() << 0 << u"TRAU"_s;
+        QTest::newRow("array at the top") << QByteArray("[1,2]") << 0 << u"TRAU"_s;
+        QTest::newRow("no questions") << QByteArray(R"({"fragen":[],"gameName1":"A"})") << 0 << u"A"_s;
+        QTest::newRow("questions not an array") << QByteArray(R"({"questions":{"a":1}})") << 0 << u"TRAU"_s;
+        QTest::newRow("element not an object")
+            << QByteArray(R"({"questions":[{"pointModifier":2,"caption":"Q","answers":[]},"Frage",)"
+                          R"({"pointModifier":1,"caption":"R","answers":[]}],"gameName1":"A"})")
+            << 2 << u"A"_s;
+        QTest::newRow("too large") << QByteArray() << 0 << u"TRAU"_s;
+    }
+    void unusableFileIsKept()
+    {
+        QFETCH(QByteArray, stored);
+        if (QByteArray(QTest::currentDataTag()) == "too large")
+            stored = "{\"questions\":[]," + QByteArray(QuestionSetFile::maxFileSize, ' ') + "}";
+        QTemporaryDir tmp;
+        writeFile(tmp.path() + u"/database.dat"_s, stored);
+
+        ModalAnswerer answerer;
+        App app(tmp.path());
+        app.load();
+
+        QCOMPARE(answerer.texts.size(), 1);
+        const QStringList copies = unreadableCopies(tmp.path());
+        QCOMPARE(copies.size(), 1);
+        QVERIFY(QRegularExpression(u"^database\\.dat\\.unreadable-\\d{8}-\\d{6}$"_s).match(copies.first()).hasMatch());
+        QCOMPARE(readFile(tmp.path() + u'/' + copies.first()), stored);
+        QVERIFY2(answerer.texts.first().contains(tmp.path() + u'/' + copies.first()),
+                 qPrintable(answerer.texts.first()));
+        QTEST(int(app.questions.size()), "questionsRead");
+        QTEST(app.gameName1, "gameName1");
+        // The file now holds what could be read, in the program's layout.
+        QVERIFY(!app.savingBlocked());
+        QVERIFY(QJsonDocument::fromJson(readFile(app.filePath())).isObject());
+    }
+
+    void faultyQuestionIsKeptQuietly()
+    {
+        QTemporaryDir tmp;
+        const QByteArray stored = R"({"questions":[{"caption":"Q","answers":[{"amount":5,"caption":"a"}]}]})";
+        writeFile(tmp.path() + u"/database.dat"_s, stored);
+        ModalAnswerer answerer;
+        App app(tmp.path());
+        app.load();
+        QVERIFY(answerer.texts.isEmpty());
+        const QStringList copies = unreadableCopies(tmp.path());
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(readFile(tmp.path() + u'/' + copies.first()), stored);
+    }
+
+    void fileThatCannotBeOpened()
+    {
+        // A folder in place of the file: it exists but cannot be read, and
+        // no copy of it can be made, so nothing is written for the run.
+        QTemporaryDir tmp;
+        QVERIFY(QDir().mkpath(tmp.path() + u"/database.dat"_s));
+        ModalAnswerer answerer;
+        App app(tmp.path());
+        app.load();
+        QCOMPARE(answerer.texts.size(), 1);
+        QVERIFY(answerer.texts.first().startsWith(u"Error accessing file."_s));
+        QVERIFY(answerer.texts.first().contains(u"keine Sicherungskopie"_s));
+        QVERIFY(app.savingBlocked());
+        QVERIFY(app.questions.isEmpty());
+        QVERIFY(QFileInfo(app.filePath()).isDir());
+    }
+
+    void copiesNeverOverwriteEachOther()
+    {
+        QTemporaryDir tmp;
+        const QString path = tmp.path() + u"/database.dat"_s;
+        const QDateTime when(QDate(2026, 12, 24), QTime(18, 30, 5));
+        writeFile(path, "first");
+        const QString a = QuestionSetFile::keepUnreadableCopy(path, when);
+        writeFile(path, "second");
+        const QString b = QuestionSetFile::keepUnreadableCopy(path, when);
+        QCOMPARE(a, path + u".unreadable-20261224-183005"_s);
+        QCOMPARE(b, path + u".unreadable-20261224-183005-2"_s);
+        QCOMPARE(readFile(a), QByteArray("first"));
+        QCOMPARE(readFile(b), QByteArray("second"));
+    }
+
+    void folderPathTakenByFile()
+    {
+        QTemporaryDir tmp;
+        const QString folder = tmp.path() + u"/de.regiemonitor.Regiemonitor"_s;
+        writeFile(folder, "not a folder");
+        ModalAnswerer answerer;
+        App app(folder);
+        app.load();
+        // Nothing could be written or read: an empty set with the defaults.
+        QVERIFY(app.questions.isEmpty());
+        QCOMPARE(app.gameName1, u"TRAU"_s);
+        QVERIFY(answerer.texts.isEmpty());
+        QCOMPARE(readFile(folder), QByteArray("not a folder"));
+    }
+
+    void unusableFileOnReadOnlyDiskIsNotOverwritten()
+    {
+        TmpfsMount disk(256);
+        if (!disk.isMounted())
+            QSKIP(qPrintable(u"cannot mount a tmpfs here: "_s + disk.error()));
+        writeFile(disk.path() + u"/database.dat"_s, "kaputt");
+        QVERIFY(disk.setReadOnly(true));
+        ModalAnswerer answerer;
+        App app(disk.path());
+        app.load();
+        QCOMPARE(answerer.texts.size(), 1);
+        QVERIFY(app.savingBlocked());
+        // Even once the disk is writable again, this run writes nothing.
+        QVERIFY(disk.setReadOnly(false));
+        app.QuestionsChanged();
+        QCOMPARE(readFile(app.filePath()), QByteArray("kaputt"));
+    }
+
+    void failedSaveKeepsOldFileAndNextSaveSucceeds_data()
+    {
+        QTest::addColumn<bool>("diskFull");
+        QTest::newRow("disk full") << true;
+        QTest::newRow("read-only") << false;
+    }
+    void failedSaveKeepsOldFileAndNextSaveSucceeds()
+    {
+        QFETCH(bool, diskFull);
+        TmpfsMount disk(128);
+        if (!disk.isMounted())
+            QSKIP(qPrintable(u"cannot mount a tmpfs here: "_s + disk.error()));
+        App app(disk.path());
+        app.load();
+        const QByteArray before = readFile(app.filePath());
+        QCOMPARE(before, defaultFile);
+
+        QString filler;
+        if (diskFull)
+            filler = disk.fill();
+        else
+            QVERIFY(disk.setReadOnly(true));
+        // A change big enough not to fit in what is left.
+        for (int i = 0; i < 200; ++i) {
+            auto q = std::make_shared<Question>();
+            q->setCaption(u"Frage Nummer %1 mit einem langen Text"_s.arg(i));
+            app.questions.append(q);
+        }
+        app.QuestionsChanged();
+        QCOMPARE(readFile(app.filePath()), before);
+        QCOMPARE(QDir(disk.path()).entryList({u"database.dat*"_s}, QDir::Files),
+                 QStringList{u"database.dat"_s});
+
+        if (diskFull)
+            QVERIFY(QFile::remove(filler));
+        else
+            QVERIFY(disk.setReadOnly(false));
+        app.QuestionsChanged();
+        const QByteArray after = readFile(app.filePath());
+        QVERIFY(after.contains("Frage Nummer 199"));
+        QVERIFY(QJsonDocument::fromJson(after).isObject());
+    }
+};
+
+QTEST_MAIN(tst_App)
+#include "tst_app.moc"
