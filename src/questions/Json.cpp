@@ -1,17 +1,14 @@
 #include "Json.h"
 
-JsonObject &JsonObject::insert(const QString &key, JsonValue value)
-{
-    m_members.emplace_back(key, std::move(value));
-    return *this;
-}
+#include <algorithm>
+#include <array>
 
 namespace {
 
 // Characters that are written as \uXXXX: the control characters without a
 // short escape, DEL, and invisible format characters that would otherwise
 // hide in the file.
-bool needsUnicodeEscape(char16_t c)
+inline bool needsUnicodeEscape(char16_t c)
 {
     return c < 0x20 || c == 0x7F || c == 0xAD || (c >= 0x600 && c <= 0x604) || c == 0x70F
         || c == 0x17B4 || c == 0x17B5 || (c >= 0x200C && c <= 0x200F)
@@ -19,112 +16,187 @@ bool needsUnicodeEscape(char16_t c)
         || c >= 0xFFF0;
 }
 
-void appendUnicodeEscape(QByteArray &out, char16_t c)
+char *putUnicodeEscape(char *p, char16_t c)
 {
     static const char hex[] = "0123456789abcdef";
-    out += "\\u";
-    out += hex[(c >> 12) & 0xF];
-    out += hex[(c >> 8) & 0xF];
-    out += hex[(c >> 4) & 0xF];
-    out += hex[c & 0xF];
+    *p++ = '\\';
+    *p++ = 'u';
+    *p++ = hex[(c >> 12) & 0xF];
+    *p++ = hex[(c >> 8) & 0xF];
+    *p++ = hex[(c >> 4) & 0xF];
+    *p++ = hex[c & 0xF];
+    return p;
 }
 
-void appendUtf8(QByteArray &out, char32_t cp)
+char *putShortEscape(char *p, char c)
 {
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
+    *p++ = '\\';
+    *p++ = c;
+    return p;
 }
 
-void writeString(QByteArray &out, const QString &text)
-{
-    out += '"';
-    const char16_t *s = reinterpret_cast<const char16_t *>(text.utf16());
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = s[i];
-        switch (c) {
-        case u'"': out += "\\\""; continue;
-        case u'\\': out += "\\\\"; continue;
-        case u'/': out += "\\/"; continue;
-        case u'\b': out += "\\b"; continue;
-        case u'\f': out += "\\f"; continue;
-        case u'\n': out += "\\n"; continue;
-        case u'\r': out += "\\r"; continue;
-        case u'\t': out += "\\t"; continue;
-        default: break;
-        }
-        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(s[i + 1])) {
-            appendUtf8(out, QChar::surrogateToUcs4(c, s[i + 1]));
-            ++i;
-        } else if (QChar::isSurrogate(c) || needsUnicodeEscape(c)) {
-            // A lone surrogate has no UTF-8 form; escaping it keeps it intact.
-            appendUnicodeEscape(out, c);
-        } else {
-            appendUtf8(out, c);
-        }
-    }
-    out += '"';
-}
-
-void writeValue(QByteArray &out, const JsonValue &value);
-
-void writeObject(QByteArray &out, const JsonObject &object)
-{
-    out += '{';
-    bool first = true;
-    for (const auto &[key, value] : object.members()) {
-        if (!first)
-            out += ',';
-        first = false;
-        writeString(out, key);
-        out += ':';
-        writeValue(out, value);
-    }
-    out += '}';
-}
-
-void writeValue(QByteArray &out, const JsonValue &value)
-{
-    std::visit(
-        [&out](const auto &v) {
-            using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, qint64>) {
-                out += QByteArray::number(v);
-            } else if constexpr (std::is_same_v<T, QString>) {
-                writeString(out, v);
-            } else if constexpr (std::is_same_v<T, JsonArray>) {
-                out += '[';
-                for (size_t i = 0; i < v.size(); ++i) {
-                    if (i > 0)
-                        out += ',';
-                    writeValue(out, v[i]);
-                }
-                out += ']';
-            } else {
-                writeObject(out, v);
-            }
-        },
-        value.value());
-}
+// For each ASCII character: 0 when it is written as it is, else the letter
+// after the backslash ('u' for a \u escape).
+constexpr auto asciiEscape = [] {
+    std::array<char, 128> table{};
+    for (int c = 0; c < 0x20; ++c)
+        table[c] = 'u';
+    table[0x7F] = 'u';
+    table['"'] = '"';
+    table['\\'] = '\\';
+    table['/'] = '/';
+    table['\b'] = 'b';
+    table['\f'] = 'f';
+    table['\n'] = 'n';
+    table['\r'] = 'r';
+    table['\t'] = 't';
+    return table;
+}();
 
 } // namespace
 
-QByteArray toCompactJson(const JsonObject &object)
+void appendJsonString(JsonBuffer &out, const QString &text)
 {
-    QByteArray out;
-    writeObject(out, object);
-    return out;
+    // Room for the worst case (six bytes per UTF-16 unit), cut back at the end.
+    const qsizetype start = out.size();
+    const qsizetype n = text.size();
+    const qsizetype needed = start + n * 6 + 2;
+    if (needed > out.capacity())
+        out.reserve(std::max(needed, out.capacity() * 2)); // grow geometrically
+    out.resize(needed);
+    char *p = out.data() + start;
+    const char16_t *s = reinterpret_cast<const char16_t *>(text.constData());
+
+    *p++ = '"';
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i];
+        if (c < 0x80) {
+            // Most characters are plain ASCII and go through unchanged.
+            const char escape = asciiEscape[c];
+            if (escape == 0)
+                *p++ = char(c);
+            else if (escape == 'u')
+                p = putUnicodeEscape(p, c);
+            else
+                p = putShortEscape(p, escape);        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(s[i + 1])) {
+            const char32_t cp = QChar::surrogateToUcs4(c, s[i + 1]);
+            ++i;
+            *p++ = char(0xF0 | (cp >> 18));
+            *p++ = char(0x80 | ((cp >> 12) & 0x3F));
+            *p++ = char(0x80 | ((cp >> 6) & 0x3F));
+            *p++ = char(0x80 | (cp & 0x3F));
+        } else if (QChar::isSurrogate(c) || needsUnicodeEscape(c)) {
+            // A lone surrogate has no UTF-8 form; escaping it keeps it intact.
+            p = putUnicodeEscape(p, c);
+        } else if (c < 0x800) {
+            *p++ = char(0xC0 | (c >> 6));
+            *p++ = char(0x80 | (c & 0x3F));
+        } else {
+            *p++ = char(0xE0 | (c >> 12));
+            *p++ = char(0x80 | ((c >> 6) & 0x3F));
+            *p++ = char(0x80 | (c & 0x3F));
+        }
+    }
+    *p++ = '"';
+    out.resize(p - out.constData());
+}
+
+namespace {
+void appendNumber(JsonBuffer &out, qint64 number)
+{
+    char digits[24];
+    char *end = digits + sizeof digits;
+    char *p = end;
+    // Work on the negative side so that the minimum needs no special case.
+    qint64 n = number < 0 ? number : -number;
+    do {
+        *--p = char('0' - n % 10);
+        n /= 10;
+    } while (n != 0);
+    if (number < 0)
+        *--p = '-';
+    out.append(p, end - p);
+}
+
+void appendWrapped(JsonBuffer &out, char open, const JsonBuffer &body, char close)
+{
+    out.append(open);
+    out.append(body.constData(), body.size());
+    out.append(close);
+}
+
+QByteArray wrapped(char open, const JsonBuffer &body, char close)
+{
+    QByteArray bytes;
+    bytes.reserve(body.size() + 2);
+    bytes.append(open).append(body.constData(), body.size()).append(close);
+    return bytes;
+}
+} // namespace
+
+void JsonArray::separate()
+{
+    if (!m_body.isEmpty())
+        m_body.append(',');
+}
+
+JsonArray &JsonArray::append(qint64 number)
+{
+    separate();
+    appendNumber(m_body, number);
+    return *this;
+}
+
+JsonArray &JsonArray::append(const JsonObject &object)
+{
+    separate();
+    appendWrapped(m_body, '{', object.m_body, '}');
+    return *this;
+}
+
+QByteArray JsonArray::toJson() const
+{
+    return wrapped('[', m_body, ']');
+}
+
+void JsonObject::appendKey(const QString &key)
+{
+    if (!m_empty)
+        m_body.append(',');
+    m_empty = false;
+    appendJsonString(m_body, key);
+    m_body.append(':');
+}
+
+JsonObject &JsonObject::insert(const QString &key, qint64 number)
+{
+    appendKey(key);
+    appendNumber(m_body, number);
+    return *this;
+}
+
+JsonObject &JsonObject::insert(const QString &key, const QString &text)
+{
+    appendKey(key);
+    appendJsonString(m_body, text);
+    return *this;
+}
+
+JsonObject &JsonObject::insert(const QString &key, const JsonArray &array)
+{
+    appendKey(key);
+    appendWrapped(m_body, '[', array.m_body, ']');
+    return *this;
+}
+
+JsonObject &JsonObject::insert(const QString &key, const JsonObject &object)
+{
+    appendKey(key);
+    appendWrapped(m_body, '{', object.m_body, '}');
+    return *this;
+}
+
+QByteArray JsonObject::toJson() const
+{
+    return wrapped('{', m_body, '}');
 }

@@ -2,40 +2,53 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVarLengthArray>
 
-#include <utility>
-#include <variant>
-#include <vector>
+// Builders for the compact JSON text of the question-set file. An object
+// keeps its members in the order they are inserted (QJsonObject sorts its
+// keys and cannot), and every member is turned into its final bytes as soon
+// as it is added. Small objects live on the stack, so writing a large set
+// costs little more than copying its text. Reading uses QJsonDocument.
+using JsonBuffer = QVarLengthArray<char, 256>;
 
-// A JSON value that keeps its object members in the order they were inserted,
-// so the question-set file is written with its members in a fixed order.
-// QJsonObject sorts its keys and cannot do that. Reading uses QJsonDocument.
-class JsonValue;
-using JsonArray = std::vector<JsonValue>;
+class JsonObject;
+
+class JsonArray
+{
+public:
+    JsonArray &append(qint64 number);
+    JsonArray &append(const JsonObject &object);
+    QByteArray toJson() const;
+
+private:
+    friend class JsonObject;
+    void separate();
+    JsonBuffer m_body; // the elements with their commas, without brackets
+};
 
 class JsonObject
 {
 public:
-    JsonObject &insert(const QString &key, JsonValue value);
-    const std::vector<std::pair<QString, JsonValue>> &members() const { return m_members; }
+    JsonObject &insert(const QString &key, qint64 number);
+    JsonObject &insert(const QString &key, const QString &text);
+    JsonObject &insert(const QString &key, const JsonArray &array);
+    JsonObject &insert(const QString &key, const JsonObject &object);
+    QByteArray toJson() const;
 
 private:
-    std::vector<std::pair<QString, JsonValue>> m_members;
-};
-
-class JsonValue
-{
-public:
-    JsonValue(qint64 number) : m_value(number) {}
-    JsonValue(const QString &text) : m_value(text) {}
-    JsonValue(JsonArray array) : m_value(std::move(array)) {}
-    JsonValue(JsonObject object) : m_value(std::move(object)) {}
-
-    const std::variant<qint64, QString, JsonArray, JsonObject> &value() const { return m_value; }
-
-private:
-    std::variant<qint64, QString, JsonArray, JsonObject> m_value;
+    friend class JsonArray;
+    void appendKey(const QString &key);
+    JsonBuffer m_body; // the members with their commas, without braces
+    bool m_empty = true;
 };
 
 // Compact UTF-8 text without spaces or line breaks, escaped as the file demands.
-QByteArray toCompactJson(const JsonObject &object);
+inline QByteArray toCompactJson(const JsonObject &object)
+{
+    return object.toJson();
+}
+
+// Appends `text` as a JSON string: "/" as "\/", the short escapes, and \u
+// escapes for the other control characters, DEL and invisible format
+// characters; everything else as UTF-8.
+void appendJsonString(JsonBuffer &out, const QString &text);

@@ -125,13 +125,12 @@ void Question::answer(const QString &caption, qint64 amount)
 JsonObject Question::toJson() const
 {
     JsonArray answersJson;
-    answersJson.reserve(myAnswers.size());
     for (const AnswerPtr &a : myAnswers)
-        answersJson.emplace_back(a->toJson());
+        answersJson.append(a->toJson());
     JsonObject object;
     object.insert(u"pointModifier"_s, mpointModifier)
         .insert(u"caption"_s, myCaption)
-        .insert(u"answers"_s, std::move(answersJson));
+        .insert(u"answers"_s, answersJson);
     return object;
 }
 

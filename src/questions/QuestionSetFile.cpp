@@ -61,11 +61,10 @@ JsonObject toJson(const QList<QuestionPtr> &questions, const QString &gameName1,
                   const QString &gameName2)
 {
     JsonArray array;
-    array.reserve(questions.size());
     for (const QuestionPtr &q : questions)
-        array.emplace_back(q->toJson());
+        array.append(q->toJson());
     JsonObject object;
-    object.insert(u"questions"_s, std::move(array))
+    object.insert(u"questions"_s, array)
         .insert(u"gameName1"_s, gameName1)
         .insert(u"gameName2"_s, gameName2);
     return object;

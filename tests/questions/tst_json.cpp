@@ -25,8 +25,9 @@ private slots:
         JsonObject inner;
         inner.insert(u"z"_s, qint64(-3)).insert(u"a"_s, u"x"_s);
         JsonObject o;
-        o.insert(u"b"_s, JsonArray{JsonValue(qint64(1)), JsonValue(std::move(inner))})
-            .insert(u"a"_s, JsonArray{});
+        JsonArray array;
+        array.append(1).append(inner);
+        o.insert(u"b"_s, array).insert(u"a"_s, JsonArray());
         QCOMPARE(toCompactJson(o), R"({"b":[1,{"z":-3,"a":"x"}],"a":[]})");
     }
 

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "questions/Question.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+// Helpers shared by the benchmarks: a realistic question set, a timer that
+// takes the median of several runs, and the "BENCH <name> <value> <unit>" line.
+namespace Bench {
+
+inline void report(const QByteArray &name, double value, const char *unit)
+{
+    std::printf("BENCH %s %.3f %s\n", name.constData(), value, unit);
+    std::fflush(stdout);
+}
+
+// Median wall time of `runs` calls, in milliseconds.
+inline double medianMs(int runs, const std::function<void()> &work)
+{
+    QList<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times << timer.nsecsElapsed() / 1e6;
+    }
+    std::sort(times.begin(), times.end());
+    return times.at(times.size() / 2);
+}
+
+// `count` questions with five answers each and German captions with
+// umlauts and slashes, as a host would type them.
+inline QList<QuestionPtr> germanQuestionSet(int count)
+{
+    static const char16_t *subjects[] = {u"das man auf einer Hochzeit isst", u"wofür man Geld ausgibt",
+                                         u"das Kindern gefällt", u"was man im Urlaub vergisst",
+                                         u"einen Grund für Verspätung", u"das man über Schwiegereltern sagt"};
+    static const char16_t *answers[] = {u"Torte / Kuchen", u"Süßigkeiten", u"Fahrkarte", u"Geschenke",
+                                        u"Blumen / Sträuße", u"Führerschein", u"Größe", u"Brötchen"};
+    QList<QuestionPtr> set;
+    set.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        auto q = std::make_shared<Question>();
+        q->setCaption(QString::fromUtf16(subjects[i % 6]) + QStringLiteral(" (Nr. ") + QString::number(i) + u')');
+        q->setPointModifier(1 + i % 3);
+        for (int a = 0; a < 5; ++a)
+            q->answer(QString::fromUtf16(answers[(i + a) % 8]), 40 - a * 7);
+        set.append(q);
+    }
+    return set;
+}
+
+} // namespace Bench

@@ -1,0 +1,73 @@
+// Loading and saving the question set, against the floor of writing the
+// same bytes with a plain write, sync and rename.
+#include "BenchSupport.h"
+#include "questions/App.h"
+#include "questions/QuestionSetFile.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+double plainWriteMs(const QString &folder, const QByteArray &bytes)
+{
+    const QByteArray tmp = QFile::encodeName(folder + QStringLiteral("/plain.tmp"));
+    const QByteArray target = QFile::encodeName(folder + QStringLiteral("/plain.dat"));
+    return Bench::medianMs(15, [&] {
+        const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (::write(fd, bytes.constData(), bytes.size()) != bytes.size())
+            std::abort();
+        ::fdatasync(fd);
+        ::close(fd);
+        ::rename(tmp.constData(), target.constData());
+        const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+        ::fsync(dir);
+        ::close(dir);
+    });
+}
+
+void benchSize(int count)
+{
+    QTemporaryDir tmp;
+    QByteArray bytes;
+    {
+        App app(tmp.path());
+        app.questions = Bench::germanQuestionSet(count);
+        app.save();
+        QFile f(app.filePath());
+        f.open(QIODevice::ReadOnly);
+        bytes = f.readAll();
+    }
+    const double load = Bench::medianMs(9, [&] {
+        App app(tmp.path());
+        // load() ends with a save; time the reading part alone as well.
+        QFile f(app.filePath());
+        f.open(QIODevice::ReadOnly);
+        const auto content = QuestionSetFile::parse(f.readAll());
+        if (content.questions.size() != count)
+            std::abort();
+    });
+    App app(tmp.path());
+    app.load();
+    const double save = Bench::medianMs(15, [&] { app.save(); });
+    const double floor = plainWriteMs(tmp.path(), bytes);
+
+    const QByteArray n = QByteArray::number(count);
+    Bench::report("load_" + n + "_ms", load, "ms");
+    Bench::report("save_" + n + "_ms", save, "ms");
+    Bench::report("save_floor_" + n + "_ms", floor, "ms");
+    Bench::report("save_" + n + "_vs_floor", save / floor, "ratio");
+    Bench::report("file_" + n + "_kib", bytes.size() / 1024.0, "KiB");
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    benchSize(1000);
+    benchSize(10000);
+    return 0;
+}
