@@ -1,0 +1,154 @@
+#include "board/BeamerControlHolder.h"
+#include "board/BeamerWindow.h"
+#include "board/beamerControl.h"
+#include "questions/App.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QMenu>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+class FakeHost : public QWidget, public BeamerWindowHost
+{
+public:
+    void setBeamerWindow(BeamerWindow *window) override { calls << window; }
+    QList<BeamerWindow *> calls;
+};
+} // namespace
+
+class tst_BeamerWindow : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir tmp;
+    std::unique_ptr<App> app;
+
+private slots:
+    void init()
+    {
+        app = std::make_unique<App>(tmp.path());
+        app->createBeamerControlHolder();
+    }
+    void cleanup() { app.reset(); }
+
+    void opensWithItsSettingsAndFillsWithTheBoard()
+    {
+        auto *window = new BeamerWindow;
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(window->windowTitle(), u"Beamer"_s);
+        QCOMPARE(window->size(), QSize(896, 602));
+        QCOMPARE(window->minimumSize(), QSize(400, 64));
+        QCOMPARE(window->maximumSize(), QSize(32000, 32000));
+        QCOMPARE(window->palette().color(QPalette::Window), QColor(8, 8, 9));
+        QVERIFY(!window->isFullScreen());
+        QCOMPARE(window->beamerControl1->geometry(), window->rect());
+        QCOMPARE(window->beamerControl1->beamerCanvas->geometry(), window->rect());
+
+        window->resize(400, 64);
+        QTRY_COMPARE(window->beamerControl1->beamerCanvas->size(), QSize(400, 64));
+        const QImage shot = window->grab().toImage();
+        QCOMPARE(shot.size(), QSize(400, 64));
+        window->close();
+    }
+
+    void closingTellsTheHostAndLeavesTheHolder()
+    {
+        BeamerControlHolder &holder = *app->beamerControlHolder();
+        beamerControl preview;
+        FakeHost host;
+        QPointer<BeamerWindow> window = new BeamerWindow;
+        window->delegateMainWindow = &host;
+        window->show();
+        QCOMPARE(holder.beamerControls.size(), 2);
+
+        holder.setState(3);
+        holder.leftPoints = 42;
+        window->close();
+        QCOMPARE(host.calls, QList<BeamerWindow *>{nullptr});
+        QCOMPARE(holder.beamerControls, QList<beamerControl *>{&preview});
+        QTRY_VERIFY(!window); // deleted
+        // The board state is untouched by the window's life.
+        QCOMPARE(holder.state(), 3);
+        QCOMPARE(holder.leftPoints, 42);
+        holder.repaint();
+    }
+
+    void fullScreenCommands()
+    {
+        BeamerWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::keyClick(&window, Qt::Key_F11);
+        QTRY_VERIFY(window.isFullScreen());
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QTRY_VERIFY(!window.isFullScreen());
+        QTest::mouseDClick(window.beamerControl1->beamerCanvas, Qt::LeftButton);
+        QTRY_VERIFY(window.isFullScreen());
+        QTest::keyClick(&window, Qt::Key_F11);
+        QTRY_VERIFY(!window.isFullScreen());
+        // Escape outside full screen does nothing.
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QVERIFY(window.isVisible());
+    }
+
+    void pointerHidesOverFullScreenBoard()
+    {
+        BeamerWindow window;
+        window.cursorHideTimer().setInterval(10);
+        window.show();
+        window.toggleFullScreen();
+        QTRY_COMPARE(window.cursor().shape(), Qt::BlankCursor);
+        QMouseEvent move(QEvent::MouseMove, QPointF(10, 10), QPointF(10, 10), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(window.beamerControl1->beamerCanvas, &move);
+        QCOMPARE(window.cursor().shape(), Qt::ArrowCursor);
+        QTRY_COMPARE(window.cursor().shape(), Qt::BlankCursor);
+        window.toggleFullScreen();
+        QTRY_COMPARE(window.cursor().shape(), Qt::ArrowCursor);
+    }
+
+    void contextMenuOffersFullScreenAndScreens()
+    {
+        BeamerWindow window;
+        window.show();
+        QMenu menu;
+        window.fillContextMenu(menu);
+        QStringList captions;
+        const auto actions = menu.actions();
+        for (QAction *a : actions) {
+            if (!a->isSeparator())
+                captions << a->text();
+        }
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        QCOMPARE(captions, (QStringList{u"Vollbild"_s, u"%1 (%2 × %3)"_s.arg(screen->name())
+                                                             .arg(screen->size().width())
+                                                             .arg(screen->size().height())}));
+        actions.first()->trigger();
+        QTRY_VERIFY(window.isFullScreen());
+        actions.last()->trigger(); // to the same screen, staying full screen
+        QTRY_VERIFY(window.isFullScreen());
+    }
+
+    void unpluggedScreenFallsBackToPrimary()
+    {
+        BeamerWindow window;
+        window.show();
+        window.toggleFullScreen();
+        QTRY_VERIFY(window.isFullScreen());
+        window.screenRemoved(nullptr); // some other screen: nothing happens
+        QVERIFY(window.isFullScreen());
+        window.screenRemoved(window.screen());
+        QTRY_VERIFY(!window.isFullScreen());
+        QVERIFY(window.isVisible());
+        QCOMPARE(window.screen(), QGuiApplication::primaryScreen());
+    }
+};
+
+QTEST_MAIN(tst_BeamerWindow)
+#include "tst_beamerwindow.moc"
