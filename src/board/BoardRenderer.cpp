@@ -29,6 +29,11 @@ void BoardRenderer::setFontSize(QPainter &painter, float size)
     painter.setFont(font);
 }
 
+void BoardRenderer::drawText(QPainter &painter, const QPointF &position, const QString &text)
+{
+    mtextImages.drawText(painter, position, text);
+}
+
 double BoardRenderer::textWidth(QPainter &painter, const QString &text) const
 {
     return QFontMetricsF(painter.font(), painter.device()).horizontalAdvance(text);
@@ -100,7 +105,7 @@ void BoardRenderer::paintAnswerBoard(QPainter &painter, const BeamerControlHolde
     const auto drawCrosses = [&](qint64 wrong, int offset) {
         for (int i = 1; i <= 3; ++i) {
             painter.setPen(i <= wrong ? crossRed : unlitGrey);
-            painter.drawText(QPointF(third / 4 * i + offset, crossY), u"x"_s);
+            drawText(painter, QPointF(third / 4 * i + offset, crossY), u"x"_s);
         }
     };
     drawCrosses(holder.leftWrong, truncated(-metrics.horizontalAdvance(u"X"_s)));
@@ -123,11 +128,11 @@ void BoardRenderer::paintAnswerBoard(QPainter &painter, const BeamerControlHolde
         for (qsizetype k = 1; k <= answers.size(); ++k) {
             const Answer &answer = *answers.at(k - 1);
             const double y = double(pitch) * double(k);
-            painter.drawText(QPointF(margin, y), NumberText::decimal(k) + u'.');
+            drawText(painter, QPointF(margin, y), NumberText::decimal(k) + u'.');
             const QString caption =
                 rowMetrics.elidedText(answer.captionBeamer(), Qt::ElideRight, std::max(textWidth, 0));
-            painter.drawText(QPointF(textStart, y), caption);
-            painter.drawText(QPointF(amountStart, y), answer.amountBeamer());
+            drawText(painter, QPointF(textStart, y), caption);
+            drawText(painter, QPointF(amountStart, y), answer.amountBeamer());
         }
     }
 
@@ -152,7 +157,7 @@ void BoardRenderer::drawPoints(QPainter &painter, qint64 value, int slot, int W,
     const QString text = NumberText::decimal(value);
     const double x = W / 3.0 / 2 + W / 3.0 * slot - textWidth(painter, text) / 2;
     const double y = H / 10.0 * 9 - H / 10.0 / 8;
-    painter.drawText(QPointF(x, y), text);
+    drawText(painter, QPointF(x, y), text);
 }
 
 void BoardRenderer::drawTextCenter(QPainter &painter, int canvasWidth, const QString &text, int y)
@@ -198,7 +203,7 @@ void BoardRenderer::drawTextCenter(QPainter &painter, int canvasWidth, const QSt
 
     const int x = std::max(0, (canvasWidth - c) / 2);
     if (c <= canvasWidth) {
-        painter.drawText(QPointF(x, y), text);
+        drawText(painter, QPointF(x, y), text);
     } else {
         // Still too wide at the smallest size: continue on further lines.
         const double ascent = QFontMetricsF(painter.font(), painter.device()).ascent();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TextImageCache.h"
+
 #include <QColor>
 #include <QString>
 
@@ -40,7 +42,9 @@ private:
     void paintAnswerBoard(QPainter &painter, const BeamerControlHolder &holder, int W, int H);
     void drawPoints(QPainter &painter, qint64 value, int slot, int W, int H);
     double textWidth(QPainter &painter, const QString &text) const;
+    void drawText(QPainter &painter, const QPointF &position, const QString &text);
 
+    TextImageCache mtextImages;
     float mfontSize = 12;
     int mlastFitMeasurements = 0;
 };

@@ -375,6 +375,76 @@ private slots:
         }
     }
 
+    // Large texts are blended from cached images; the pixels must be those
+    // that drawing the text directly gives, at every size and position.
+    void cachedLargeTextsMatchDirectDrawing_data()
+    {
+        QTest::addColumn<qint64>("mode");
+        QTest::addColumn<int>("height");
+        QTest::newRow("title 1080") << qint64(1) << 1080;
+        QTest::newRow("answers with crosses 1080") << qint64(3) << 1080;
+        QTest::newRow("answers with crosses 2160") << qint64(3) << 2160;
+    }
+    void cachedLargeTextsMatchDirectDrawing()
+    {
+        QFETCH(qint64, mode);
+        QFETCH(int, height);
+        const int width = height * 16 / 9;
+        BeamerControlHolder h;
+        h.logoLabel1Text = u"Herzlich willkommen zur großen Hochzeit!"_s;
+        h.logoLabel2Text = u"WETTE"_s;
+        h.question = questionWith({41, 26, 9}, u"Blumen / Sträuße für die Brautmutter und alle Tanten"_s);
+        h.question->answers(1)->visible = true;
+        h.leftPoints = 120;
+        h.leftWrong = 2;
+        h.setXMiddleWrongCount(2);
+        h.setState(mode);
+
+        QImage cached(width, height, QImage::Format_RGB32);
+        BoardRenderer renderer;
+        for (int paint = 0; paint < 2; ++paint) { // the second paint blends from the cache
+            QPainter painter(&cached);
+            renderer.paint(painter, h, width, height);
+        }
+
+        // The same texts, drawn one by one with plain QPainter calls.
+        const auto recorded = record(h, width, height);
+        QImage direct(width, height, QImage::Format_RGB32);
+        QPainter painter(&direct);
+        for (const auto &r : recorded->rects)
+            painter.fillRect(r.rect, r.color);
+        for (const Text &t : recorded->texts) {
+            QFont font(BoardRenderer::fontFamily);
+            font.setPointSizeF(t.pixelSize * 0.75);
+            painter.setFont(font);
+            painter.setPen(t.color);
+            painter.setOpacity(t.opacity);
+            painter.drawText(t.position, t.text);
+        }
+        painter.end();
+
+        int largestDifference = 0;
+        for (int y = 0; y < height; ++y) {
+            const QRgb *a = reinterpret_cast<const QRgb *>(cached.constScanLine(y));
+            const QRgb *b = reinterpret_cast<const QRgb *>(direct.constScanLine(y));
+            for (int x = 0; x < width; ++x) {
+                largestDifference = std::max({largestDifference, qAbs(qRed(a[x]) - qRed(b[x])),
+                                              qAbs(qGreen(a[x]) - qGreen(b[x])),
+                                              qAbs(qBlue(a[x]) - qBlue(b[x]))});
+            }
+        }
+        // Exact, but for the crosses' opacity that is baked into their image.
+        const int tolerance = mode == 3 ? 3 : 0;
+        QVERIFY2(largestDifference <= tolerance, qPrintable(QString::number(largestDifference)));
+        // And there is text on it at all.
+        int lit = 0;
+        for (int y = 0; y < height / 2; ++y) {
+            for (int x = 0; x < width; x += 4)
+                lit += cached.pixelColor(x, y) != BoardRenderer::background;
+        }
+        QVERIFY(lit > 1000);
+    }
+
     void paintsRealPixels()
     {
         // The same board on an image: background, bar colour and a red cross.

@@ -1,0 +1,77 @@
+#include "TextImageCache.h"
+
+#include <QFontMetricsF>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
+
+#include <cmath>
+
+TextImageCache::TextImageCache(qsizetype maxBytes) : mcache(maxBytes) {}
+
+void TextImageCache::drawText(QPainter &painter, const QPointF &position, const QString &text)
+{
+    const bool large = QFontMetricsF(painter.font(), painter.device()).height() > largeTextPixels;
+    // Other engines (printing, recording, OpenGL) draw text their own way.
+    if (!large || text.isEmpty() || !painter.paintEngine()
+        || painter.paintEngine()->type() != QPaintEngine::Raster
+        || !painter.worldTransform().isIdentity()) {
+        painter.drawText(position, text);
+        return;
+    }
+    const QPointF whole(std::floor(position.x()), std::floor(position.y()));
+    if (Entry *entry = entryFor(painter, position - whole, text)) {
+        // The opacity is already in the image: blending it again is slower.
+        const qreal opacity = painter.opacity();
+        painter.setOpacity(1.0);
+        painter.drawImage(whole + entry->offset, entry->image);
+        painter.setOpacity(opacity);
+    }
+    else
+        painter.drawText(position, text);
+}
+
+TextImageCache::Entry *TextImageCache::entryFor(QPainter &painter, const QPointF &phase,
+                                                const QString &text)
+{
+    const QPaintDevice *device = painter.device();
+    const qreal ratio = device->devicePixelRatioF();
+    // The sub-pixel phase is part of the key, so the blended image has the
+    // very pixels that drawing the text at that position would give.
+    const QString key = painter.font().key() + u'|' + QString::number(painter.pen().color().rgba())
+        + u'|' + QString::number(phase.x()) + u'|' + QString::number(phase.y()) + u'|'
+        + QString::number(ratio) + u'|' + QString::number(device->logicalDpiY()) + u'|'
+        + QString::number(painter.opacity()) + u'|' + text;
+    if (Entry *entry = mcache.object(key))
+        return entry;
+
+    const QFontMetricsF metrics(painter.font(), device);
+    const QRectF bounds = metrics.tightBoundingRect(text).translated(phase).adjusted(-2, -2, 2, 2);
+    const QPoint offset(int(std::floor(bounds.left())), int(std::floor(bounds.top())));
+    const QSize size(int(std::ceil(bounds.right())) - offset.x(),
+                     int(std::ceil(bounds.bottom())) - offset.y());
+    const qsizetype bytes = qsizetype(size.width() * ratio) * qsizetype(size.height() * ratio) * 4;
+    if (size.isEmpty() || bytes > mcache.maxCost())
+        return nullptr;
+
+    auto entry = std::make_unique<Entry>();
+    entry->offset = offset;
+    entry->image = QImage(QSize(int(std::ceil(size.width() * ratio)), int(std::ceil(size.height() * ratio))),
+                          QImage::Format_ARGB32_Premultiplied);
+    entry->image.setDevicePixelRatio(ratio);
+    const int dotsPerMeter = int(std::lround(device->logicalDpiY() / 0.0254));
+    entry->image.setDotsPerMeterX(dotsPerMeter);
+    entry->image.setDotsPerMeterY(dotsPerMeter);
+    entry->image.fill(Qt::transparent);
+    QPainter imagePainter(&entry->image);
+    imagePainter.setFont(painter.font());
+    imagePainter.setPen(painter.pen());
+    imagePainter.setRenderHints(painter.renderHints());
+    imagePainter.setOpacity(painter.opacity());
+    imagePainter.drawText(phase - QPointF(offset), text);
+    imagePainter.end();
+
+    Entry *raw = entry.get();
+    mcache.insert(key, entry.release(), bytes);
+    return raw;
+}

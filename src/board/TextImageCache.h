@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QCache>
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPointF>
+#include <QString>
+
+class QPainter;
+
+// Keeps large texts as ready images. Qt's raster engine draws every glyph
+// above 64 pixels as an antialiased outline, on every paint: a title or the
+// crosses on a 4K board cost ten to twenty times the fill of the whole board.
+// The board repaints the same texts again and again, so each is rasterised
+// once and then only blended. Bounded in bytes; least recently used goes.
+class TextImageCache
+{
+public:
+    // Below this pixel size Qt's own glyph cache is used.
+    static constexpr double largeTextPixels = 64;
+
+    explicit TextImageCache(qsizetype maxBytes = 64 * 1024 * 1024);
+
+    // Draws `text` with the painter's font and pen colour, baseline at
+    // `position`, the same pixels as QPainter::drawText would give.
+    void drawText(QPainter &painter, const QPointF &position, const QString &text);
+
+private:
+    struct Entry
+    {
+        QImage image;
+        QPoint offset; // of the image's top left from the whole-pixel baseline point
+    };
+    Entry *entryFor(QPainter &painter, const QPointF &phase, const QString &text);
+
+    QCache<QString, Entry> mcache;
+};
