@@ -49,6 +49,14 @@ qint64 saturatingAdd(qint64 a, qint64 b)
     return result;
 }
 
+qint64 saturatingSub(qint64 a, qint64 b)
+{
+    qint64 result;
+    if (__builtin_sub_overflow(a, b, &result))
+        return b < 0 ? maxValue : minValue;
+    return result;
+}
+
 qint64 saturatingMul(qint64 a, qint64 b)
 {
     qint64 result;

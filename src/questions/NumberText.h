@@ -22,6 +22,7 @@ qint64 lenientInt64(const QString &text);
 bool isUnfinished(const QString &text);
 
 qint64 saturatingAdd(qint64 a, qint64 b);
+qint64 saturatingSub(qint64 a, qint64 b);
 qint64 saturatingMul(qint64 a, qint64 b);
 
 } // namespace NumberText

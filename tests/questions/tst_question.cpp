@@ -218,6 +218,9 @@ private slots:
         QCOMPARE(NumberText::saturatingAdd(INT64_MAX - 1, 5), INT64_MAX);
         QCOMPARE(NumberText::saturatingAdd(INT64_MIN + 1, -5), INT64_MIN);
         QCOMPARE(NumberText::saturatingAdd(120, 30), 150);
+        QCOMPARE(NumberText::saturatingSub(75, 75), 0);
+        QCOMPARE(NumberText::saturatingSub(INT64_MIN + 1, 5), INT64_MIN);
+        QCOMPARE(NumberText::saturatingSub(0, INT64_MIN), INT64_MAX);
         QCOMPARE(NumberText::saturatingMul(INT64_MAX / 2, 3), INT64_MAX);
         QCOMPARE(NumberText::saturatingMul(INT64_MAX / 2, -3), INT64_MIN);
         QCOMPARE(NumberText::saturatingMul(25, 3), 75);

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+// One sound cue as the play panel uses it: play once from the start, stop,
+// ask whether it plays, and a volume from 0 to 100.
+class Sound
+{
+public:
+    virtual ~Sound() = default;
+    virtual void play() = 0;
+    virtual void stop() = 0;
+    virtual bool isPlaying() const = 0;
+    virtual void setVolume(int volume) = 0;
+};
+
+// Opens the program's sound files by name; null when a file is missing.
+class SoundLibrary
+{
+public:
+    virtual ~SoundLibrary() = default;
+    virtual std::shared_ptr<Sound> open(const QString &fileName) = 0;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QHash>
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+
+// Keeps controls at fixed distances to the edges of their container, as
+// designed: a control anchored left and right stretches with the width, one
+// anchored right only moves with the right edge; the same for top and bottom.
+class Anchors
+{
+public:
+    enum Edge { Left = 1, Top = 2, Right = 4, Bottom = 8 };
+
+    explicit Anchors(QSize designSize) : mdesignSize(designSize) {}
+
+    // Places `widget` at `designRect` (at the design size) and remembers it.
+    void add(QWidget *widget, const QRect &designRect, int edges);
+    // The rectangle of `widget` for a container of `size`.
+    QRect rectFor(const QWidget *widget, QSize size) const;
+    void apply(QSize size) const;
+
+private:
+    struct Placement
+    {
+        QRect rect;
+        int edges;
+    };
+    QSize mdesignSize;
+    QList<QWidget *> morder;
+    QHash<const QWidget *, Placement> mplacements;
+};

@@ -1,0 +1,69 @@
+// The intro: the title lines flicker onto the board to music.
+#include "playControl.h"
+
+#include "board/BeamerControlHolder.h"
+#include "console/TWListbox.h"
+#include "questions/App.h"
+
+#include <QPushButton>
+#include <QRandomGenerator>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+constexpr qint64 scrambledSteps = 14;
+constexpr qint64 plainSteps = 5;
+constexpr qint64 stopStep = 1000000;
+
+// Each character hidden behind "_" with probability one half.
+QString scrambled(const QString &text)
+{
+    QString result = text;
+    for (QChar &c : result) {
+        if (QRandomGenerator::global()->bounded(2) == 1)
+            c = u'_';
+    }
+    return result;
+}
+} // namespace
+
+void playControl::introButton_Action()
+{
+    if (introTimer.isActive()) {
+        // Stop: the music at once, the pictures at the next step.
+        if (soundPlayer)
+            soundPlayer->stop();
+        introTimer.stepCounter = stopStep;
+        return;
+    }
+    playSound(Far_Away_Sting());
+    introTimer.stepCounter = 0;
+    introTimer.start();
+    setQuestionIndex(-1);
+    introButton->setText(u"Intro stoppen"_s);
+    setOpenPoints(0);
+    questionsListbox->setEnabled(false);
+    answersListbox->setEnabled(false);
+}
+
+void playControl::introTimer_Action(CounterTimer &timer)
+{
+    ++timer.stepCounter;
+    const App &app = *App::instance();
+    if (timer.stepCounter <= scrambledSteps) {
+        holder().logoLabel1Text = scrambled(app.gameName1);
+        holder().logoLabel2Text = scrambled(app.gameName2);
+        holder().setState(BeamerControlHolder::TitleScreen);
+    } else if (timer.stepCounter <= scrambledSteps + plainSteps) {
+        holder().logoLabel1Text = app.gameName1;
+        holder().logoLabel2Text = app.gameName2;
+        holder().setState(BeamerControlHolder::TitleScreen);
+    } else {
+        holder().setState(BeamerControlHolder::BlankBoard);
+        introButton->setText(u"Intro abspielen"_s);
+        questionsListbox->setEnabled(true);
+        answersListbox->setEnabled(true);
+        timer.stop();
+        timer.stepCounter = 0;
+    }
+}

@@ -1,0 +1,249 @@
+// The play panel: its controls, their layout, and the two lists.
+#include "playControl.h"
+
+#include "board/BeamerControlHolder.h"
+#include "board/beamerControl.h"
+#include "console/TWListbox.h"
+#include "questions/App.h"
+#include "questions/NumberText.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+constexpr int L = Anchors::Left;
+constexpr int T = Anchors::Top;
+constexpr int R = Anchors::Right;
+constexpr int B = Anchors::Bottom;
+} // namespace
+
+playControl::playControl(SoundLibrary &sounds, QWidget *parent) : QWidget(parent), msounds(sounds)
+{
+    resize(designWidth, designHeight);
+    createControls();
+    connectHandlers();
+    updateUi(); // Event_Open
+}
+
+playControl::~playControl() = default;
+
+BeamerControlHolder &playControl::holder() const
+{
+    return *App::instance()->beamerControlHolder();
+}
+
+void playControl::createControls()
+{
+    const auto button = [this](const QString &text, const QRect &r, int edges) {
+        auto *b = new QPushButton(text, this);
+        b->setAutoDefault(false);
+        manchors.add(b, r, edges);
+        return b;
+    };
+    const auto label = [this](const QString &text, const QRect &r, int edges) {
+        auto *l = new QLabel(text, this);
+        manchors.add(l, r, edges);
+        return l;
+    };
+    const auto field = [this](const QString &text, const QRect &r) {
+        auto *f = new QLineEdit(text, this);
+        manchors.add(f, r, L | B);
+        return f;
+    };
+
+    introButton = button(u"Intro abspielen"_s, {20, 20, 125, 20}, L | T);
+    Label1 = label(u"Lautstärke:"_s, {157, 20, 71, 20}, L | T);
+    volumeSlider = new QSlider(Qt::Horizontal, this);
+    volumeSlider->setRange(0, 100);
+    volumeSlider->setValue(100);
+    volumeSlider->setSingleStep(1);
+    volumeSlider->setPageStep(20);
+    volumeSlider->setTracking(true);
+    manchors.add(volumeSlider, {231, 23, 275, 23}, L | T);
+    Label2 = label(u"Frage auf dem Beamer:"_s, {20, 58, 300, 20}, L | T);
+    questionCancelButton = button(u"Frage zurückziehen"_s, {354, 58, 152, 20}, L | T);
+    answerLabel = label(u"Antworten:"_s, {518, 58, 100, 20}, L | T);
+    countPointsCheckbox = new QCheckBox(u"Punkte zählen"_s, this);
+    countPointsCheckbox->setChecked(true);
+    manchors.add(countPointsCheckbox, {630, 58, 129, 20}, L | T);
+
+    const auto roundList = [this](const QStringList &headings, const QRect &r) {
+        auto *list = new TWListbox(headings, 2, this);
+        list->verticalHeader()->setDefaultSectionSize(30);
+        list->setColumnFractions({0.70, 0.15, 0.15});
+        manchors.add(list, r, L | T | B);
+        return list;
+    };
+    questionsListbox = roundList({u"Frage"_s, u"Multiplikator"_s, u"Aktiv"_s}, {20, 90, 486, 221});
+    answersListbox = roundList({u"Antwort"_s, u"Anzahl"_s, u"Sichtbar"_s}, {518, 90, 516, 221});
+
+    Label5 = label(u"Offene Punkte:"_s, {20, 323, 100, 20}, L | B);
+    openPointsInput = field(u"0"_s, {126, 322, 166, 22});
+    Label9 = label(u"Punkte zuweisen an:"_s, {20, 350, 255, 20}, L | B);
+    leftPointsAdd = button(u"Links"_s, {20, 382, 120, 20}, L | B);
+    Rectangle1 = new QFrame(this);
+    Rectangle1->setFrameShape(QFrame::Box);
+    Rectangle1->setLineWidth(1);
+    Rectangle1->setStyleSheet(u"QFrame { border: 1px solid black; }"_s);
+    manchors.add(Rectangle1, {154, 382, 1, 150}, L | B);
+    rightPointsAdd = button(u"Rechts"_s, {172, 381, 120, 20}, L | B);
+    Label7 = label(u"Punkte:"_s, {20, 414, 123, 20}, L | B);
+    leftPointsTextField = field({}, {20, 445, 120, 22});
+    rightPointsTextField = field({}, {172, 445, 120, 22});
+    Label10 = label(u"Falsche Antwort:"_s, {20, 480, 262, 20}, L | B);
+    leftWrongButton = button(u"+1"_s, {20, 513, 60, 20}, L | B);
+    leftWrongTextField = field(u"0"_s, {96, 512, 44, 22});
+    rightWrongButton = button(u"+1"_s, {172, 513, 60, 20}, L | B);
+    rightWrongTextField = field(u"0"_s, {244, 512, 48, 22});
+    beamerControl1 = new beamerControl(this);
+    manchors.add(beamerControl1, {304, 322, 730, 212}, L | R | B);
+
+    // Names for finding the controls in tests and tools.
+    const QList<std::pair<QWidget *, const char *>> names = {
+        {introButton, "introButton"}, {Label1, "Label1"}, {volumeSlider, "volumeSlider"},
+        {Label2, "Label2"}, {questionCancelButton, "questionCancelButton"},
+        {answerLabel, "answerLabel"}, {countPointsCheckbox, "countPointsCheckbox"},
+        {questionsListbox, "questionsListbox"}, {answersListbox, "answersListbox"},
+        {Label5, "Label5"}, {openPointsInput, "openPointsInput"}, {Label9, "Label9"},
+        {leftPointsAdd, "leftPointsAdd"}, {Rectangle1, "Rectangle1"},
+        {rightPointsAdd, "rightPointsAdd"}, {Label7, "Label7"},
+        {leftPointsTextField, "leftPointsTextField"}, {rightPointsTextField, "rightPointsTextField"},
+        {Label10, "Label10"}, {leftWrongButton, "leftWrongButton"},
+        {leftWrongTextField, "leftWrongTextField"}, {rightWrongButton, "rightWrongButton"},
+        {rightWrongTextField, "rightWrongTextField"}, {beamerControl1, "beamerControl1"}};
+    for (const auto &[widget, name] : names)
+        widget->setObjectName(QLatin1StringView(name));
+
+    // Keyboard order of the controls that take the focus.
+    const QList<QWidget *> tabOrder = {
+        introButton,         volumeSlider,         countPointsCheckbox, questionsListbox,
+        answersListbox,      leftPointsAdd,        rightPointsAdd,      leftPointsTextField,
+        rightPointsTextField, leftWrongButton,     leftWrongTextField,  rightWrongButton,
+        rightWrongTextField, openPointsInput,      questionCancelButton};
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder.at(i - 1), tabOrder.at(i));
+
+    introTimer.setInterval(introStepMs);
+    introTimer.setTimerType(Qt::PreciseTimer); // the intro ends 20 steps later, on the beat
+    answerShowTimer.setInterval(answerShowMs);
+    answerShowTimer.setSingleShot(true);
+    xTimer.setInterval(crossMs);
+    xTimer.setSingleShot(true);
+}
+
+void playControl::connectHandlers()
+{
+    connect(introButton, &QPushButton::clicked, this, &playControl::introButton_Action);
+    connect(&introTimer, &QTimer::timeout, this, [this] { introTimer_Action(introTimer); });
+    connect(&answerShowTimer, &QTimer::timeout, this, &playControl::answerShowTimer_Action);
+    connect(&xTimer, &QTimer::timeout, this, &playControl::xTimer_Action);
+    connect(volumeSlider, &QSlider::valueChanged, this, &playControl::volumeSlider_ValueChanged);
+    connect(questionCancelButton, &QPushButton::clicked, this,
+            &playControl::questionCancelButton_Action);
+    connect(leftPointsAdd, &QPushButton::clicked, this, &playControl::leftPointsAdd_Action);
+    connect(rightPointsAdd, &QPushButton::clicked, this, &playControl::rightPointsAdd_Action);
+    connect(leftWrongButton, &QPushButton::clicked, this, &playControl::leftWrongButton_Action);
+    connect(rightWrongButton, &QPushButton::clicked, this, &playControl::rightWrongButton_Action);
+    connect(openPointsInput, &QLineEdit::textEdited, this, &playControl::openPointsInput_TextChange);
+    connect(leftPointsTextField, &QLineEdit::textEdited, this,
+            &playControl::leftPointsTextField_TextChange);
+    connect(rightPointsTextField, &QLineEdit::textEdited, this,
+            &playControl::rightPointsTextField_TextChange);
+    connect(leftWrongTextField, &QLineEdit::textEdited, this,
+            &playControl::leftWrongTextField_TextChange);
+    connect(rightWrongTextField, &QLineEdit::textEdited, this,
+            &playControl::rightWrongTextField_TextChange);
+    connect(questionsListbox, &TWListbox::cellAction, this, &playControl::questionsListbox_CellAction);
+    connect(questionsListbox, &TWListbox::keyDown, this, &playControl::questionsListbox_KeyDown);
+    connect(answersListbox, &TWListbox::cellAction, this, &playControl::answersListbox_CellAction);
+    connect(answersListbox, &TWListbox::keyDown, this, &playControl::answersListbox_KeyDown);
+
+    // A field left with an unfinished number shows its value again.
+    const QList<std::pair<QLineEdit *, const qint64 *>> fields = {
+        {openPointsInput, &mopenPoints},   {leftPointsTextField, &mleftPoints},
+        {rightPointsTextField, &mrightPoints}, {leftWrongTextField, &mleftWrong},
+        {rightWrongTextField, &mrightWrong}};
+    for (const auto &[field, member] : fields) {
+        connect(field, &QLineEdit::editingFinished, this, [this, field = field, member = member] {
+            if (!NumberText::isUnfinished(field->text()))
+                return;
+            const bool isWrongCount = field == leftWrongTextField || field == rightWrongTextField;
+            field->setText(NumberText::decimal(isWrongCount ? std::min<qint64>(*member, 3) : *member));
+        });
+    }
+}
+
+void playControl::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    updateUi(); // Event_Resizing, Event_Resized
+}
+
+void playControl::updateUi()
+{
+    manchors.apply(size());
+    const double half = width() / 2.0;
+    const auto at = [](QWidget *w, int left, int width) {
+        w->setGeometry(left, w->y(), width, w->height());
+    };
+    at(questionsListbox, questionsListbox->x(), int(half - 30));
+    at(answersListbox, int(half + 10), int(half - 30));
+    at(answerLabel, int(half + 10), answerLabel->width());
+    at(countPointsCheckbox, answerLabel->x() + answerLabel->width(), countPointsCheckbox->width());
+    at(questionCancelButton, int(half - 10 - questionCancelButton->width()),
+       questionCancelButton->width());
+}
+
+void playControl::refillQuestions()
+{
+    questionsListbox->setRows(int(App::instance()->questions.size()), [](int row, int column) {
+        const auto &questions = App::instance()->questions;
+        if (row >= questions.size())
+            return QString();
+        const Question &q = *questions.at(row);
+        return column == 0 ? q.Caption() : NumberText::decimal(q.pointModifier());
+    });
+    if (mactiveQuestion)
+        mquestionIndex = App::instance()->questions.indexOf(mactiveQuestion);
+}
+
+void playControl::questionsListbox_CellAction(int row, int column)
+{
+    questionSelectionChanged(row, column);
+}
+
+void playControl::answersListbox_CellAction(int row, int column)
+{
+    answerSelectionChanged(row, column);
+}
+
+void playControl::toggleMarkOfSelectedRow(TWListbox *list, void (playControl::*changed)(int, int))
+{
+    const int row = list->selectedRow();
+    if (row < 0)
+        return;
+    list->rows()->setCellCheck(row, !list->rows()->cellCheck(row));
+    (this->*changed)(row, 2);
+}
+
+void playControl::questionsListbox_KeyDown(QKeyEvent *event)
+{
+    if (event->text() == u" "_s)
+        toggleMarkOfSelectedRow(questionsListbox, &playControl::questionSelectionChanged);
+}
+
+void playControl::answersListbox_KeyDown(QKeyEvent *event)
+{
+    if (event->text() == u" "_s)
+        toggleMarkOfSelectedRow(answersListbox, &playControl::answerSelectionChanged);
+}

@@ -1,0 +1,172 @@
+#pragma once
+
+#include "board/CounterTimer.h"
+#include "board/Sound.h"
+#include "console/Anchors.h"
+#include "questions/Question.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+
+class BeamerControlHolder;
+class BeamerWindow;
+class QCheckBox;
+class QFrame;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+class TWListbox;
+class beamerControl;
+
+// The panel with which the host runs the show: the questions and answers
+// with their marks, the open points, the team totals, the wrong answers, the
+// intro, the sound cues and a live copy of the board.
+class playControl : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int designWidth = 1054;
+    static constexpr int designHeight = 554;
+    static constexpr int answerShowMs = 3000;
+    static constexpr int crossMs = 1000;
+    static constexpr int introStepMs = 468;
+
+    explicit playControl(SoundLibrary &sounds, QWidget *parent = nullptr);
+    ~playControl() override;
+
+    // Round values (scores, wrong answers, the active question). Each setter
+    // keeps the value, its field and the board in step.
+    qint64 openPoints() const { return mopenPoints; }
+    void setOpenPoints(qint64 value);
+    qint64 leftPoints() const { return mleftPoints; }
+    void setLeftPoints(qint64 value);
+    qint64 rightPoints() const { return mrightPoints; }
+    void setRightPoints(qint64 value);
+    qint64 leftWrong() const { return mleftWrong; }
+    void setLeftWrong(qint64 value);
+    qint64 rightWrong() const { return mrightWrong; }
+    void setRightWrong(qint64 value);
+    qint64 questionIndex() const { return mquestionIndex; }
+    void setQuestionIndex(qint64 value);
+    // The question on the board, followed by object so that editing the set
+    // during a round never makes the round address another question.
+    const QuestionPtr &activeQuestion() const { return mactiveQuestion; }
+
+    void answerWrong(qint64 count);
+    void answerSelectionChanged(int row, int column);
+    void questionSelectionChanged(int row, int column);
+    void updateUi();
+    void playSound(const std::shared_ptr<Sound> &sound);
+
+    // The three cues, each opened at its first use.
+    std::shared_ptr<Sound> Far_Away_Sting();
+    std::shared_ptr<Sound> FA_Wrong_Way_1_1();
+    std::shared_ptr<Sound> LQ_Correct_Answer_01();
+
+    // Rebuilds the questions list from the question set: no row selected, no
+    // mark set; the round goes on with its question wherever it now stands.
+    void refillQuestions();
+
+    // Handlers of the controls and timers.
+    void introButton_Action();
+    void introTimer_Action(CounterTimer &timer);
+    void answerShowTimer_Action();
+    void xTimer_Action();
+    void volumeSlider_ValueChanged();
+    void questionCancelButton_Action();
+    void leftPointsAdd_Action();
+    void rightPointsAdd_Action();
+    void leftWrongButton_Action();
+    void rightWrongButton_Action();
+    void openPointsInput_TextChange();
+    void leftPointsTextField_TextChange();
+    void rightPointsTextField_TextChange();
+    void leftWrongTextField_TextChange();
+    void rightWrongTextField_TextChange();
+    void questionsListbox_CellAction(int row, int column);
+    void questionsListbox_KeyDown(QKeyEvent *event);
+    void answersListbox_CellAction(int row, int column);
+    void answersListbox_KeyDown(QKeyEvent *event);
+
+    QPointer<BeamerWindow> beamerWindow; // kept for the main window, not used here
+    std::shared_ptr<Sound> soundPlayer;  // the cue started last
+
+    QPushButton *introButton;
+    QLabel *Label1;
+    QSlider *volumeSlider;
+    QLabel *Label2;
+    QPushButton *questionCancelButton;
+    QLabel *answerLabel;
+    QCheckBox *countPointsCheckbox;
+    TWListbox *questionsListbox;
+    TWListbox *answersListbox;
+    QLabel *Label5;
+    QLineEdit *openPointsInput;
+    QLabel *Label9;
+    QPushButton *leftPointsAdd;
+    QFrame *Rectangle1;
+    QPushButton *rightPointsAdd;
+    QLabel *Label7;
+    QLineEdit *leftPointsTextField;
+    QLineEdit *rightPointsTextField;
+    QLabel *Label10;
+    QPushButton *leftWrongButton;
+    QLineEdit *leftWrongTextField;
+    QPushButton *rightWrongButton;
+    QLineEdit *rightWrongTextField;
+    beamerControl *beamerControl1;
+
+    CounterTimer introTimer;
+    QTimer xTimer;
+    QTimer answerShowTimer;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    struct CachedSound
+    {
+        bool tried = false;
+        std::shared_ptr<Sound> sound;
+    };
+
+    void createControls();
+    void connectHandlers();
+    BeamerControlHolder &holder() const;
+    std::shared_ptr<Sound> cachedSound(CachedSound &cache, const QString &fileName);
+
+    // The setters' work; `showInField` is false while the host is still
+    // typing a number (a lone "-", or an empty field).
+    void storeOpenPoints(qint64 value, bool showInField);
+    void storeTotal(qint64 &member, QLineEdit *field, qint64 &boardField, qint64 value,
+                    bool showInField);
+    void storeWrong(qint64 &member, QLineEdit *field, qint64 &boardField, qint64 value,
+                    bool showInField);
+    // Hand entry: hands the field's number to `store`, and when the host
+    // leaves a field with an unfinished number, shows the value again.
+    void takeHandEntry(QLineEdit *field, const std::function<void(qint64, bool)> &store);
+    void awardTo(qint64 &total, void (playControl::*setter)(qint64));
+    void countWrong(qint64 wrong, void (playControl::*setter)(qint64));
+    void toggleMarkOfSelectedRow(TWListbox *list, void (playControl::*changed)(int, int));
+
+    SoundLibrary &msounds;
+    CachedSound mintroSound;
+    CachedSound mwrongSound;
+    CachedSound mcorrectSound;
+    Anchors manchors{QSize(designWidth, designHeight)};
+
+    qint64 mopenPoints = 0;
+    qint64 mleftPoints = 0;
+    qint64 mrightPoints = 0;
+    qint64 mleftWrong = 0;
+    qint64 mrightWrong = 0;
+    qint64 mquestionIndex = -1;
+    QuestionPtr mactiveQuestion;
+    QList<AnswerPtr> manswerRows; // the answers list's rows, in order
+};

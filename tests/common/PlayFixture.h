@@ -1,0 +1,66 @@
+#pragma once
+
+#include "FakeSound.h"
+#include "board/BeamerControlHolder.h"
+#include "console/TWListbox.h"
+#include "play/playControl.h"
+#include "questions/App.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+// An App with a question set in a temporary folder, the board state, and one
+// play panel with fake sounds, as the main window would hold it.
+struct PlayFixture
+{
+    // Questions as "caption" -> multiplier and amounts.
+    struct Spec
+    {
+        QString caption;
+        qint64 multiplier;
+        QList<qint64> amounts;
+    };
+
+    explicit PlayFixture(const QList<Spec> &questions = defaultSet())
+    {
+        app = std::make_unique<App>(folder.path());
+        for (const Spec &s : questions) {
+            auto q = std::make_shared<Question>();
+            q->setCaption(s.caption);
+            q->setPointModifier(s.multiplier);
+            for (qint64 a : s.amounts)
+                q->answer(s.caption + QStringLiteral(" Antwort ") + QString::number(a), a);
+            app->questions.append(q);
+        }
+        app->createBeamerControlHolder();
+        panel = std::make_unique<playControl>(sounds);
+        panel->refillQuestions();
+    }
+
+    static QList<Spec> defaultSet()
+    {
+        return {{QStringLiteral("Erste"), 3, {30, 25, 10}},
+                {QStringLiteral("Zweite"), 1, {40, 30, 20, 10}},
+                {QStringLiteral("Dritte"), 2, {50}}};
+    }
+
+    BeamerControlHolder &holder() const { return *app->beamerControlHolder(); }
+    ListboxModel &questionMarks() const { return *panel->questionsListbox->rows(); }
+    ListboxModel &answerMarks() const { return *panel->answersListbox->rows(); }
+
+    // The host clicks the check box of a row (through the model, as the view does).
+    static void clickMark(ListboxModel &model, int row)
+    {
+        const QModelIndex cell = model.index(row, 2);
+        const bool checked = model.data(cell, Qt::CheckStateRole).toInt() == Qt::Checked;
+        model.setData(cell, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+    }
+    void clickQuestion(int row) const { clickMark(questionMarks(), row); }
+    void clickAnswer(int row) const { clickMark(answerMarks(), row); }
+
+    QTemporaryDir folder;
+    std::unique_ptr<App> app;
+    FakeSoundLibrary sounds;
+    std::unique_ptr<playControl> panel;
+};
