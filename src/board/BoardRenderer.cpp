@@ -63,6 +63,29 @@ void BoardRenderer::paint(QPainter &painter, const BeamerControlHolder &holder, 
     }
 }
 
+void BoardRenderer::warmUp(QPainter &painter, const BeamerControlHolder &holder, int W, int H)
+{
+    if (!holder.question)
+        return;
+    // A copy with every answer uncovered; the shared answers stay as they are.
+    BeamerControlHolder future;
+    auto question = std::make_shared<Question>(*holder.question);
+    for (AnswerPtr &answer : question->answers()) {
+        answer = std::make_shared<Answer>(*answer);
+        answer->visible = true;
+    }
+    future.question = question;
+    future.leftPoints = holder.leftPoints;
+    future.rightPoints = holder.rightPoints;
+    future.leftWrong = holder.leftWrong;
+    future.rightWrong = holder.rightWrong;
+    future.setState(BeamerControlHolder::AnswerBoard);
+    for (qint64 crosses = 1; crosses <= 3; ++crosses) {
+        future.setXMiddleWrongCount(crosses);
+        paint(painter, future, W, H);
+    }
+}
+
 void BoardRenderer::paintTitleScreen(QPainter &painter, const BeamerControlHolder &holder, int W,
                                      int H)
 {

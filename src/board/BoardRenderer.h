@@ -25,6 +25,12 @@ public:
     // calls except the measurement statistics below.
     void paint(QPainter &painter, const BeamerControlHolder &holder, int W, int H);
 
+    // Paints, where nobody sees it, the answer board as it will look once
+    // answers are uncovered and crosses shown, so that the large texts are
+    // ready when the host uncovers them. Meant for the pause of the
+    // multiplier screen.
+    void warmUp(QPainter &painter, const BeamerControlHolder &holder, int W, int H);
+
     // Draws `text` centred in a canvas `canvasWidth` wide on baseline y,
     // lowering the font size until it fits. Leaves the reduced size set.
     void drawTextCenter(QPainter &painter, int canvasWidth, const QString &text, int y);

@@ -5,6 +5,9 @@
 
 #include <QPainter>
 #include <QResizeEvent>
+#include <QTimer>
+
+#include <cmath>
 
 namespace {
 BeamerControlHolder *holder()
@@ -23,10 +26,36 @@ BeamerCanvas::BeamerCanvas(QWidget *parent) : QWidget(parent)
 void BeamerCanvas::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    if (BeamerControlHolder *h = holder())
-        mrenderer.paint(painter, *h, width(), height());
-    else
+    BeamerControlHolder *h = holder();
+    if (!h) {
         painter.fillRect(rect(), BoardRenderer::background);
+        return;
+    }
+    mrenderer.paint(painter, *h, width(), height());
+    // While the multiplier screen shows, prepare the coming answer board.
+    if (h->state() == BeamerControlHolder::MultiplierScreen && h->question
+        && (h->question != mwarmQuestion.lock() || size() != mwarmSize)) {
+        mwarmQuestion = h->question;
+        mwarmSize = size();
+        QTimer::singleShot(0, this, &BeamerCanvas::warmUp);
+    }
+}
+
+void BeamerCanvas::warmUp()
+{
+    BeamerControlHolder *h = holder();
+    if (!h || h->state() != BeamerControlHolder::MultiplierScreen)
+        return;
+    // Same size, pixel ratio and resolution as the canvas, so the prepared
+    // texts are the ones the next paints look up.
+    const qreal ratio = devicePixelRatioF();
+    QImage scratch(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    scratch.setDevicePixelRatio(ratio);
+    const int dotsPerMeter = int(std::lround(logicalDpiY() / 0.0254));
+    scratch.setDotsPerMeterX(dotsPerMeter);
+    scratch.setDotsPerMeterY(dotsPerMeter);
+    QPainter painter(&scratch);
+    mrenderer.warmUp(painter, *h, width(), height());
 }
 
 beamerControl::beamerControl(QWidget *parent) : QWidget(parent)

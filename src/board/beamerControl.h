@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BoardRenderer.h"
+#include "questions/Question.h"
 
 #include <QWidget>
 
@@ -19,7 +20,12 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void warmUp();
+
     BoardRenderer mrenderer;
+    // The question and size the large texts were last prepared for.
+    std::weak_ptr<Question> mwarmQuestion;
+    QSize mwarmSize;
 };
 
 // A board view: paints the board from the shared board state, scaled to its

@@ -46,6 +46,13 @@ std::shared_ptr<Sound> playControl::cachedSound(CachedSound &cache, const QStrin
     return cache.sound;
 }
 
+void playControl::preloadSounds()
+{
+    Far_Away_Sting();
+    FA_Wrong_Way_1_1();
+    LQ_Correct_Answer_01();
+}
+
 std::shared_ptr<Sound> playControl::Far_Away_Sting()
 {
     return cachedSound(mintroSound, u"Far_Away_Sting.mp3"_s);

@@ -64,6 +64,10 @@ public:
     void updateUi();
     void playSound(const std::shared_ptr<Sound> &sound);
 
+    // Opens the three cues ahead of their first use, so that the first
+    // uncovered answer does not wait for the sound system.
+    void preloadSounds();
+
     // The three cues, each opened at its first use.
     std::shared_ptr<Sound> Far_Away_Sting();
     std::shared_ptr<Sound> FA_Wrong_Way_1_1();

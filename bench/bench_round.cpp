@@ -1,0 +1,104 @@
+// The show's hot paths: uncovering an answer until both board views have
+// painted it, and the intro's length measured with its real timer.
+#include "BenchSupport.h"
+#include "board/BeamerControlHolder.h"
+#include "board/BeamerWindow.h"
+#include "board/MediaSoundLibrary.h"
+#include "board/beamerControl.h"
+#include "console/TWListbox.h"
+#include "play/playControl.h"
+#include "questions/App.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+
+namespace {
+// Counts the paints of a widget.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *w) { w->installEventFilter(this); }
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+void pressSpace(QWidget *target)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(target, &press);
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    QTemporaryDir folder;
+    App app(folder.path());
+    app.questions = Bench::germanQuestionSet(20);
+    app.createBeamerControlHolder();
+    MediaSoundLibrary sounds(QCoreApplication::applicationDirPath() + QStringLiteral("/../resources/sounds"));
+    playControl panel(sounds);
+    panel.resize(1010, 550);
+    panel.refillQuestions();
+    panel.show();
+    BeamerWindow board;
+    board.setGeometry(0, 0, 3840, 2160);
+    board.show();
+    panel.preloadSounds(); // as the main window does once it is shown
+    QApplication::processEvents();
+
+    // Several questions, each picked, its pause spent, and every answer
+    // uncovered for the first time with Space.
+    PaintCounter previewPaints(panel.beamerControl1->beamerCanvas);
+    PaintCounter boardPaints(board.beamerControl1->beamerCanvas);
+    QList<double> times;
+    for (int question = 0; question < 8; ++question) {
+        panel.questionsListbox->setSelectedRow(question);
+        pressSpace(panel.questionsListbox);
+        // The three seconds of the multiplier screen, in which the board
+        // views prepare the answer board.
+        QElapsedTimer pause;
+        pause.start();
+        while (pause.elapsed() < 300)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        panel.answerShowTimer_Action();
+        QApplication::processEvents();
+        for (int row = 0; row < 5; ++row) {
+            panel.answersListbox->setSelectedRow(row);
+            const int before[2] = {previewPaints.paints, boardPaints.paints};
+            QElapsedTimer timer;
+            timer.start();
+            pressSpace(panel.answersListbox);
+            while (previewPaints.paints == before[0] || boardPaints.paints == before[1])
+                QApplication::processEvents(QEventLoop::AllEvents, 5);
+            times << timer.nsecsElapsed() / 1e6;
+        }
+        panel.leftPointsAdd_Action();
+        panel.questionCancelButton_Action();
+    }
+    Bench::report("reveal_to_painted_2160_first_ms", times.first(), "ms");
+    std::sort(times.begin(), times.end());
+    Bench::report("reveal_to_painted_2160_ms", times.at(times.size() / 2), "ms");
+    Bench::report("reveal_to_painted_2160_max_ms", times.last(), "ms");
+
+    // The intro with its real timer, from the press to the blank board.
+    QApplication::processEvents();
+    BeamerControlHolder &holder = *app.beamerControlHolder();
+    QElapsedTimer intro;
+    intro.start();
+    panel.introButton_Action();
+    bool titleShown = false;
+    while (!(titleShown && holder.state() == BeamerControlHolder::BlankBoard)) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        titleShown = titleShown || holder.state() == BeamerControlHolder::TitleScreen;
+    }
+    Bench::report("intro_end_ms", intro.nsecsElapsed() / 1e6, "ms");
+    return 0;
+}
