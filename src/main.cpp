@@ -1,7 +1,13 @@
+#include "BuildConfig.h"
+#include "board/MediaSoundLibrary.h"
+#include "console/German.h"
+#include "console/MainWindow.h"
+#include "play/playControl.h"
 #include "questions/App.h"
 
 #include <QApplication>
-#include <QWidget>
+#include <QNetworkAccessManager>
+#include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -10,16 +16,22 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(u"Regiemonitor"_s);
     QApplication::setApplicationVersion(App::version());
+    QGuiApplication::setDesktopFileName(QString::fromUtf16(BuildConfig::identifier));
+    installGermanTranslations();
 
     App app(App::defaultDataFolder());
-    QWidget *mainWindow = nullptr;
-    app.Event_Open([&mainWindow] {
-        mainWindow = new QWidget;
-        mainWindow->setWindowTitle(u"Regiemonitor"_s);
-        mainWindow->resize(1050, 628);
-        return mainWindow;
+    MediaSoundLibrary sounds(MediaSoundLibrary::defaultFolder());
+    QNetworkAccessManager network;
+    const ConsoleServices services{&sounds, &network, QUrl(QString::fromUtf16(BuildConfig::updateUrl)),
+                                   QUrl(QString::fromUtf16(BuildConfig::homepageUrl))};
+    MainWindow *window = nullptr;
+    app.Event_Open([&] {
+        window = new MainWindow(services);
+        return window;
     });
+    // Once the console shows, get the sound system ready for the first cue.
+    QTimer::singleShot(0, window->playControl1, &playControl::preloadSounds);
     const int result = QApplication::exec();
-    delete mainWindow;
+    delete window;
     return result;
 }

@@ -6,7 +6,6 @@ void Anchors::add(QWidget *widget, const QRect &designRect, int edges)
 {
     morder.append(widget);
     mplacements.insert(widget, {designRect, edges});
-    widget->setGeometry(designRect);
 }
 
 QRect Anchors::rectFor(const QWidget *widget, QSize size) const

@@ -16,11 +16,13 @@ public:
 
     explicit Anchors(QSize designSize) : mdesignSize(designSize) {}
 
-    // Places `widget` at `designRect` (at the design size) and remembers it.
+    // Remembers where `widget` stands at the design size.
     void add(QWidget *widget, const QRect &designRect, int edges);
     // The rectangle of `widget` for a container of `size`.
     QRect rectFor(const QWidget *widget, QSize size) const;
+    // Places every widget for a container of `size`.
     void apply(QSize size) const;
+    QList<QWidget *> widgets() const { return morder; }
 
 private:
     struct Placement

@@ -174,20 +174,27 @@ void TWListbox::mouseDoubleClickEvent(QMouseEvent *event)
         emit doubleClick();
 }
 
+int TWListbox::dropPosition(const QPoint &viewportPosition) const
+{
+    // Dropped on the upper half of a row: before it; lower half: after it;
+    // below the last row: at the end.
+    const int dragged = selectedRow();
+    const QModelIndex target = indexAt(viewportPosition);
+    int insertBefore = mmodel->rowCount();
+    if (target.isValid()) {
+        const QRect rowRect = visualRect(target);
+        insertBefore = viewportPosition.y() < rowRect.center().y() ? target.row() : target.row() + 1;
+    }
+    // The position the moved row takes once it is out of its old place.
+    const int newPosition = dragged >= 0 && insertBefore > dragged ? insertBefore - 1 : insertBefore;
+    return std::min(newPosition, std::max(0, mmodel->rowCount() - 1));
+}
+
 void TWListbox::dropEvent(QDropEvent *event)
 {
     // The handler moves the row in the program's data and refills the list;
     // the view itself never moves a row.
-    const int dragged = selectedRow();
-    const QModelIndex target = indexAt(event->position().toPoint());
-    int insertBefore = mmodel->rowCount();
-    if (target.isValid()) {
-        const QRect rowRect = visualRect(target);
-        insertBefore = event->position().y() < rowRect.center().y() ? target.row() : target.row() + 1;
-    }
     event->setDropAction(Qt::IgnoreAction);
     event->accept();
-    // The position the moved row takes once it is out of its old place.
-    const int newPosition = dragged >= 0 && insertBefore > dragged ? insertBefore - 1 : insertBefore;
-    emit dragReorderRows(std::min(newPosition, std::max(0, mmodel->rowCount() - 1)));
+    emit dragReorderRows(dropPosition(event->position().toPoint()));
 }

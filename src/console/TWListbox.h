@@ -67,6 +67,10 @@ public:
     // Selects `row`; -1, or a row that does not exist, clears the selection.
     void setSelectedRow(int row);
 
+    // The position a dragged (selected) row takes when dropped at this
+    // point of the viewport.
+    int dropPosition(const QPoint &viewportPosition) const;
+
     // Column widths as fractions of the list's width (for example 0.7, 0.15,
     // 0.15), kept on every resize.
     void setColumnFractions(const QList<double> &fractions);

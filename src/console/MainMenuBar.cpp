@@ -1,0 +1,51 @@
+#include "MainMenuBar.h"
+
+#include <QApplication>
+#include <QLineEdit>
+
+#include <functional>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+QPointer<MainMenuBar> sharedBar;
+
+// Runs `command` on the focused one-line text field, if there is one.
+void onFocusedField(const std::function<void(QLineEdit *)> &command)
+{
+    if (auto *field = qobject_cast<QLineEdit *>(QApplication::focusWidget()))
+        command(field);
+}
+} // namespace
+
+MainMenuBar *MainMenuBar::shared()
+{
+    if (!sharedBar)
+        sharedBar = new MainMenuBar;
+    return sharedBar;
+}
+
+MainMenuBar::MainMenuBar(QWidget *parent) : QMenuBar(parent)
+{
+    FileMenu = addMenu(u"&File"_s);
+    FileQuit = FileMenu->addAction(u"&Quit"_s, qApp, &QCoreApplication::quit);
+    FileQuit->setShortcut(QKeySequence::Quit);
+    FileQuit->setMenuRole(QAction::QuitRole);
+
+    EditMenu = addMenu(u"&Edit"_s);
+    const auto edit = [this](const QString &caption, std::function<void(QLineEdit *)> command,
+                             const QKeySequence &keys) {
+        QAction *action = EditMenu->addAction(caption, this, [command] { onFocusedField(command); });
+        action->setShortcut(keys);
+        return action;
+    };
+    EditUndo = edit(u"&Undo"_s, &QLineEdit::undo, QKeySequence::Undo);
+    EditMenu->addSeparator();
+    EditCut = edit(u"Cu&t"_s, &QLineEdit::cut, QKeySequence::Cut);
+    EditCopy = edit(u"&Copy"_s, &QLineEdit::copy, QKeySequence::Copy);
+    EditPaste = edit(u"&Paste"_s, &QLineEdit::paste, QKeySequence::Paste);
+    // Deletes the selected text, as the platform's "Delete" item does.
+    EditClear = edit(u"&Delete"_s, [](QLineEdit *f) { f->del(); }, {});
+    EditMenu->addSeparator();
+    EditSelectAll = edit(u"Select &All"_s, &QLineEdit::selectAll, QKeySequence::SelectAll);
+}

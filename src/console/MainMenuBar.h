@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QMenuBar>
+#include <QPointer>
+
+class QAction;
+
+// The program's one menu bar: "&File" with "&Quit", and "&Edit" with the
+// standard editing commands, which act on the text field that has the focus.
+class MainMenuBar : public QMenuBar
+{
+    Q_OBJECT
+
+public:
+    // Created on first use and shared; the window that shows it owns it.
+    static MainMenuBar *shared();
+
+    QMenu *FileMenu;
+    QAction *FileQuit;
+    QMenu *EditMenu;
+    QAction *EditUndo;
+    QAction *EditCut;
+    QAction *EditCopy;
+    QAction *EditPaste;
+    QAction *EditClear;
+    QAction *EditSelectAll;
+
+private:
+    explicit MainMenuBar(QWidget *parent = nullptr);
+};

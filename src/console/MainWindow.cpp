@@ -1,0 +1,321 @@
+// The console window: its tabs and controls, the layout, the refresh after
+// every change, the game names and the board window.
+#include "MainWindow.h"
+
+#include "MainMenuBar.h"
+#include "TWListbox.h"
+#include "board/BeamerWindow.h"
+#include "play/playControl.h"
+#include "questions/NumberText.h"
+#include "update/UpdateCheck.h"
+#include "update/UpdateWindow.h"
+
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+constexpr int L = Anchors::Left;
+constexpr int T = Anchors::Top;
+constexpr int R = Anchors::Right;
+constexpr int B = Anchors::Bottom;
+} // namespace
+
+MainWindow::MainWindow(const ConsoleServices &services, QWidget *parent)
+    : QMainWindow(parent), mservices(services)
+{
+    Layout();
+    createControls();
+    connectHandlers(); // only after the initial values: creating raises no changes
+    Event_Open();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::Layout()
+{
+    setMenuBar(MainMenuBar::shared());
+    setWindowTitle(u"Regiemonitor"_s);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+    auto *content = new QWidget(this);
+    content->setMinimumSize(900, 490);
+    content->setMaximumSize(32000, 32000);
+    setCentralWidget(content);
+    resize(designSize.width(), designSize.height() + menuBar()->sizeHint().height());
+}
+
+void MainWindow::createControls()
+{
+    QWidget *content = centralWidget();
+    mainPanel = new QTabWidget(content);
+    mainPanel->setObjectName(u"mainPanel"_s);
+    mprepareTab = new QWidget;
+    mplayTab = new QWidget;
+    mainPanel->addTab(mprepareTab, u"Vorbereiten"_s);
+    mainPanel->addTab(mplayTab, u"Spielen"_s);
+    mainPanel->setCurrentIndex(0);
+    manchors.add(mainPanel, {20, 20, 1010, 588}, L | T | R | B);
+
+    const auto named = [](QWidget *w, const char *name) { w->setObjectName(QLatin1StringView(name)); };
+    const auto button = [&](const char *name, const QString &text, const QRect &r, QWidget *tab) {
+        auto *b = new QPushButton(text, tab);
+        named(b, name);
+        b->setAutoDefault(false);
+        manchors.add(b, r, L | T);
+        return b;
+    };
+    // Sizes are in points of the design, where a point is a pixel.
+    const auto label = [&](const char *name, const QString &text, const QRect &r, int edges,
+                           bool bold, int pointSize = 0) {
+        auto *l = new QLabel(text, mprepareTab);
+        named(l, name);
+        QFont font = l->font();
+        font.setBold(bold);
+        if (pointSize > 0)
+            font.setPixelSize(pointSize);
+        l->setFont(font);
+        manchors.add(l, r, edges);
+        return l;
+    };
+
+    questionLabel = label("questionLabel", u"Fragen"_s, {40, 50, 100, 40}, L | T, true, 20);
+    prepareQuestions = new TWListbox({u"Frage"_s, u"Punktemultiplikator"_s}, -1, mprepareTab);
+    named(prepareQuestions, "prepareQuestions");
+    prepareQuestions->setToolTip(u"100 Leute haben wir gefragt..."_s);
+    prepareQuestions->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    prepareQuestions->horizontalHeader()->setStretchLastSection(true);
+    prepareQuestions->setColumnWidth(0, 300);
+    prepareQuestions->setDragEnabled(true);
+    prepareQuestions->setDragDropMode(QAbstractItemView::InternalMove);
+    prepareQuestions->setDefaultDropAction(Qt::MoveAction);
+    prepareQuestions->setDropIndicatorShown(true);
+    prepareQuestions->setContextMenuPolicy(Qt::CustomContextMenu);
+    manchors.add(prepareQuestions, {40, 90, 478, 502}, L | T | B);
+    questionDeleteButton = button("questionDeleteButton", u"Löschen"_s, {247, 59, 70, 20}, mprepareTab);
+    questionEditButton = button("questionEditButton", u"Bearbeiten"_s, {329, 58, 85, 20}, mprepareTab);
+    questionAddButton = button("questionAddButton", u"Hinzufügen"_s, {426, 58, 92, 20}, mprepareTab);
+    questionAddButton->setToolTip(u"Frage hinzufügen"_s);
+
+    answerLabel = label("answerLabel", u"Antworten"_s, {538, 50, 109, 40}, L | T, true, 20);
+    prepareAnswer = new TWListbox({u"Antwort"_s, u"Anzahl Leute"_s}, -1, mprepareTab);
+    named(prepareAnswer, "prepareAnswer");
+    prepareAnswer->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    prepareAnswer->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    prepareAnswer->setContextMenuPolicy(Qt::CustomContextMenu);
+    manchors.add(prepareAnswer, {538, 90, 472, 384}, L | T | B);
+    answerDeleteButton = button("answerDeleteButton", u"Löschen"_s, {741, 59, 70, 20}, mprepareTab);
+    answerEditButton = button("answerEditButton", u"Bearbeiten"_s, {823, 58, 85, 20}, mprepareTab);
+    answerAddButton = button("answerAddButton", u"Hinzufügen"_s, {920, 59, 90, 20}, mprepareTab);
+
+    answerAmountCountDescriptionLabel = label("answerAmountCountDescriptionLabel",
+                                              u"Summe der Leute:"_s, {538, 486, 128, 20}, L | B, true);
+    answerAmountCountLabel =
+        label("answerAmountCountLabel", u"0"_s, {667, 486, 100, 20}, L | B, false);
+    gameNameLabel = label("gameNameLabel", u"Spielname:"_s, {530, 540, 100, 20}, L | B, true);
+    gameName1Field = new QLineEdit(u"TRAU"_s, mprepareTab);
+    named(gameName1Field, "gameName1Field");
+    manchors.add(gameName1Field, {621, 539, 381, 22}, L | B);
+    gameName2Field = new QLineEdit(u"WETTE"_s, mprepareTab);
+    named(gameName2Field, "gameName2Field");
+    manchors.add(gameName2Field, {621, 566, 381, 22}, L | B);
+
+    playOpenWindow = button("playOpenWindow", u"Beamer-Fenster öffnen"_s, {40, 58, 190, 20}, mplayTab);
+    playControl1 = new playControl(*mservices.sounds, mplayTab);
+    named(playControl1, "playControl1");
+    playControl1->hide();
+    manchors.add(playControl1, {20, 57, 1010, 550}, L | T | R | B);
+
+    // The tabs lay out their pages late; place the controls again then.
+    content->installEventFilter(this);
+    mprepareTab->installEventFilter(this);
+    mplayTab->installEventFilter(this);
+
+    if (mservices.network)
+        updateCheckUrlConnection = new UpdateCheck(*mservices.network, mservices.updateUrl, this);
+}
+
+void MainWindow::connectHandlers()
+{
+    connect(playOpenWindow, &QPushButton::clicked, this, &MainWindow::playOpenWindow_Action);
+    connect(gameName1Field, &QLineEdit::textEdited, this, &MainWindow::gameName1Field_TextChange);
+    connect(gameName2Field, &QLineEdit::textEdited, this, &MainWindow::gameName2Field_TextChange);
+    connect(prepareQuestions, &TWListbox::change, this, &MainWindow::prepareQuestions_Change);
+    connect(prepareQuestions, &TWListbox::doubleClick, this, &MainWindow::prepareQuestions_DoubleClick);
+    connect(prepareQuestions, &TWListbox::dragReorderRows, this,
+            &MainWindow::prepareQuestions_DragReorderRows);
+    connect(prepareQuestions, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
+        showContextMenu(prepareQuestions, p, &MainWindow::prepareQuestions_ConstructContextualMenu,
+                        &MainWindow::prepareQuestions_ContextualMenuAction);
+    });
+    connect(prepareAnswer, &TWListbox::doubleClick, this, &MainWindow::prepareAnswer_DoubleClick);
+    connect(prepareAnswer, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
+        showContextMenu(prepareAnswer, p, &MainWindow::prepareAnswer_ConstructContextualMenu,
+                        &MainWindow::prepareAnswer_ContextualMenuAction);
+    });
+    connect(questionAddButton, &QPushButton::clicked, this, &MainWindow::questionAddButton_Action);
+    connect(questionEditButton, &QPushButton::clicked, this, &MainWindow::questionEditButton_Action);
+    connect(questionDeleteButton, &QPushButton::clicked, this,
+            &MainWindow::questionDeleteButton_Action);
+    connect(answerAddButton, &QPushButton::clicked, this, &MainWindow::answerAddButton_Action);
+    connect(answerEditButton, &QPushButton::clicked, this, &MainWindow::answerEditButton_Action);
+    connect(answerDeleteButton, &QPushButton::clicked, this, &MainWindow::answerDeleteButton_Action);
+    if (updateCheckUrlConnection) {
+        connect(updateCheckUrlConnection, &UpdateCheck::contentReceived, this,
+                &MainWindow::updateCheckUrlConnection_ContentReceived);
+    }
+}
+
+void MainWindow::Event_Open()
+{
+    showGameNames(App::instance()->gameName1, App::instance()->gameName2);
+    QuestionsDataChanged();
+    updateUi();
+    updateAnswerCountLabel();
+    appUpdateCheck();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    // The board window goes with the console.
+    if (mbeamerWindow)
+        mbeamerWindow->close();
+    QMainWindow::closeEvent(event);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
+        updateUi(); // Event_Resizing
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::placeInWindow(QWidget *widget, const QRect &windowRect)
+{
+    QWidget *container = widget->parentWidget();
+    const QPoint origin = container == centralWidget() ? QPoint()
+                                                       : container->mapTo(centralWidget(), QPoint());
+    widget->setGeometry(windowRect.translated(-origin));
+}
+
+void MainWindow::updateUi()
+{
+    if (mlayingOut)
+        return;
+    mlayingOut = true;
+    const QSize content = centralWidget()->size();
+    QHash<QWidget *, QRect> rects;
+    for (QWidget *w : manchors.widgets())
+        rects.insert(w, manchors.rectFor(w, content));
+    mainPanel->setGeometry(rects.value(mainPanel));
+
+    // The horizontal layout of "Vorbereiten", from the width of the tabs.
+    const int W = mainPanel->width();
+    const double half = W / 2.0;
+    const auto setLeft = [&](QWidget *w, int left) { rects[w].moveLeft(left); };
+    const auto setWidth = [&](QWidget *w, int width) { rects[w].setWidth(width); };
+    const auto left = [&](QWidget *w) { return rects.value(w).left(); };
+    const auto width = [&](QWidget *w) { return rects.value(w).width(); };
+    setWidth(prepareQuestions, int(half - 40));
+    setWidth(prepareAnswer, int(half - 20));
+    setLeft(prepareAnswer, int(half + 20));
+    setLeft(answerLabel, int(half + 20));
+    setLeft(answerAddButton, W - width(answerAddButton));
+    setLeft(answerEditButton, left(answerAddButton) - 10 - width(answerEditButton));
+    setLeft(answerDeleteButton, left(answerEditButton) - 10 - width(answerDeleteButton));
+    setLeft(questionAddButton, int(half - width(questionAddButton)));
+    setLeft(questionEditButton, left(questionAddButton) - 10 - width(questionEditButton));
+    setLeft(questionDeleteButton, left(questionEditButton) - 10 - width(questionDeleteButton));
+    setLeft(gameNameLabel, int(half + 20));
+    setLeft(gameName1Field, left(gameNameLabel) + width(gameNameLabel));
+    setLeft(gameName2Field, left(gameName1Field));
+    setWidth(gameName1Field, int(half - 20 - width(gameNameLabel)));
+    setWidth(gameName2Field, width(gameName1Field));
+    setLeft(answerAmountCountDescriptionLabel, left(gameNameLabel));
+    setLeft(answerAmountCountLabel,
+            left(answerAmountCountDescriptionLabel) + width(answerAmountCountDescriptionLabel));
+
+    for (auto it = rects.cbegin(); it != rects.cend(); ++it) {
+        if (it.key() != mainPanel)
+            placeInWindow(it.key(), it.value());
+    }
+    mlayingOut = false;
+}
+
+void MainWindow::QuestionsDataChanged()
+{
+    const int remembered = prepareQuestions->selectedRow();
+    prepareQuestions->setRows(int(App::instance()->questions.size()), [](int row, int column) {
+        const auto &questions = App::instance()->questions;
+        if (row >= questions.size())
+            return QString();
+        const Question &q = *questions.at(row);
+        return column == 0 ? q.Caption() : NumberText::decimal(q.pointModifier());
+    });
+    playControl1->refillQuestions();
+    // Selecting the row again refills the answers; a row that no longer
+    // exists (the last question was deleted) leaves no selection.
+    if (remembered != -1)
+        prepareQuestions->setSelectedRow(remembered);
+}
+
+void MainWindow::showGameNames(const QString &gameName1, const QString &gameName2)
+{
+    // Not an edit: textEdited is not raised, and an unchanged text is left
+    // alone so that the cursor stays where the host is typing.
+    if (gameName1Field->text() != gameName1)
+        gameName1Field->setText(gameName1);
+    if (gameName2Field->text() != gameName2)
+        gameName2Field->setText(gameName2);
+}
+
+void MainWindow::gameName1Field_TextChange()
+{
+    App::instance()->gameName1 = gameName1Field->text();
+    App::instance()->QuestionsChanged();
+}
+
+void MainWindow::gameName2Field_TextChange()
+{
+    App::instance()->gameName2 = gameName2Field->text();
+    App::instance()->QuestionsChanged();
+}
+
+void MainWindow::playOpenWindow_Action()
+{
+    if (mbeamerWindow)
+        return;
+    auto *window = new BeamerWindow;
+    setBeamerWindow(window);
+    window->delegateMainWindow = this;
+    window->show();
+}
+
+void MainWindow::setBeamerWindow(BeamerWindow *window)
+{
+    mbeamerWindow = window;
+    playControl1->beamerWindow = window;
+    playControl1->setVisible(window != nullptr);
+    playOpenWindow->setVisible(window == nullptr);
+}
+
+void MainWindow::appUpdateCheck()
+{
+    if (updateCheckUrlConnection)
+        updateCheckUrlConnection->start();
+}
+
+void MainWindow::updateCheckUrlConnection_ContentReceived(int status, const QByteArray &body)
+{
+    const std::optional<QString> download = UpdateCheck::noticeFor(status, body, App::version());
+    if (!download)
+        return;
+    auto *notice = new UpdateWindow(mservices.homepageUrl, this);
+    notice->downloadUrl = *download;
+    notice->show();
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "Anchors.h"
+#include "board/BeamerWindow.h"
+#include "questions/App.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QUrl>
+
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QNetworkAccessManager;
+class QPushButton;
+class QTabWidget;
+class SoundLibrary;
+class TWListbox;
+class UpdateCheck;
+class playControl;
+
+// What the console is wired to; main() passes the real ones, tests their own.
+struct ConsoleServices
+{
+    SoundLibrary *sounds = nullptr;
+    QNetworkAccessManager *network = nullptr; // none: no update check
+    QUrl updateUrl;
+    QUrl homepageUrl;
+};
+
+// The host's console: the question editor on "Vorbereiten", the board
+// window's button or the play panel on "Spielen".
+class MainWindow : public QMainWindow, public QuestionSetWindow, public BeamerWindowHost
+{
+    Q_OBJECT
+
+public:
+    static constexpr QSize designSize{1050, 628};
+
+    explicit MainWindow(const ConsoleServices &services, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // The change broadcast's refresh of both question lists.
+    void QuestionsDataChanged() override;
+    void showGameNames(const QString &gameName1, const QString &gameName2) override;
+
+    BeamerWindow *beamerWindow() const { return mbeamerWindow; }
+    void setBeamerWindow(BeamerWindow *window) override;
+
+    void updateUi();
+    void updateAnswerCountLabel();
+    void questionEditWindow(qint64 questionIndex);
+    void questionDeleteWindow(qint64 questionIndex);
+    void answerEditWindow(qint64 questionIndex, qint64 answerIndex);
+    void answerDeleteWindow(qint64 questionIndex, qint64 answerIndex);
+    void appUpdateCheck();
+    void updateCheckUrlConnection_ContentReceived(int status, const QByteArray &body);
+
+    // Handlers of the controls.
+    void playOpenWindow_Action();
+    void gameName1Field_TextChange();
+    void gameName2Field_TextChange();
+    void prepareQuestions_Change();
+    void prepareQuestions_DoubleClick();
+    bool prepareQuestions_DragReorderRows(int newPosition);
+    void prepareQuestions_ConstructContextualMenu(QMenu &menu);
+    void prepareQuestions_ContextualMenuAction(QAction *item);
+    void prepareAnswer_DoubleClick();
+    void prepareAnswer_ConstructContextualMenu(QMenu &menu);
+    void prepareAnswer_ContextualMenuAction(QAction *item);
+    void questionAddButton_Action();
+    void questionEditButton_Action();
+    void questionDeleteButton_Action();
+    void answerAddButton_Action();
+    void answerEditButton_Action();
+    void answerDeleteButton_Action();
+
+    QTabWidget *mainPanel;
+    QLabel *questionLabel;
+    TWListbox *prepareQuestions;
+    QPushButton *questionDeleteButton;
+    QPushButton *questionEditButton;
+    QPushButton *questionAddButton;
+    QLabel *answerLabel;
+    TWListbox *prepareAnswer;
+    QPushButton *answerDeleteButton;
+    QPushButton *answerEditButton;
+    QPushButton *answerAddButton;
+    QLabel *answerAmountCountDescriptionLabel;
+    QLabel *answerAmountCountLabel;
+    QLabel *gameNameLabel;
+    QLineEdit *gameName1Field;
+    QLineEdit *gameName2Field;
+    QPushButton *playOpenWindow;
+    playControl *playControl1;
+    UpdateCheck *updateCheckUrlConnection = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void Layout();
+    void createControls();
+    void connectHandlers();
+    void Event_Open();
+    // Where a control of a tab stands, given in the window's coordinates.
+    void placeInWindow(QWidget *widget, const QRect &windowRect);
+    void showContextMenu(TWListbox *list, const QPoint &position,
+                         void (MainWindow::*construct)(QMenu &),
+                         void (MainWindow::*action)(QAction *));
+    QuestionPtr selectedQuestion() const;
+
+    ConsoleServices mservices;
+    QPointer<BeamerWindow> mbeamerWindow;
+    QWidget *mprepareTab;
+    QWidget *mplayTab;
+    Anchors manchors{designSize};
+    QuestionPtr manswerQuestion; // whose answers prepareAnswer shows
+    bool mlayingOut = false;
+};

@@ -1,0 +1,201 @@
+// The editor lists of "Vorbereiten": questions, the answers of the selected
+// question, their buttons, context menus, double clicks and dragging.
+#include "MainWindow.h"
+
+#include "MessageBox.h"
+#include "TWListbox.h"
+#include "questions/NumberText.h"
+#include "questions/QuestionDialogs.h"
+
+#include <QLabel>
+#include <QMenu>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+const QString editTag = QStringLiteral("edit");
+const QString deleteTag = QStringLiteral("delete");
+constexpr qsizetype maxAnswers = 5;
+} // namespace
+
+QuestionPtr MainWindow::selectedQuestion() const
+{
+    const int row = prepareQuestions->selectedRow();
+    const auto &questions = App::instance()->questions;
+    return row >= 0 && row < questions.size() ? questions.at(row) : nullptr;
+}
+
+void MainWindow::prepareQuestions_Change()
+{
+    manswerQuestion = selectedQuestion();
+    prepareAnswer->setRows(manswerQuestion ? int(manswerQuestion->answers().size()) : 0,
+                           [this](int row, int column) {
+                               if (!manswerQuestion || row >= manswerQuestion->answers().size())
+                                   return QString();
+                               const Answer &a = *manswerQuestion->answers(row);
+                               return column == 0 ? a.caption : NumberText::decimal(a.amount);
+                           });
+    updateAnswerCountLabel();
+}
+
+void MainWindow::updateAnswerCountLabel()
+{
+    const QuestionPtr q = selectedQuestion();
+    answerAmountCountLabel->setText(q ? NumberText::decimal(q->answerAmountCount()) : u"--"_s);
+}
+
+void MainWindow::questionAddButton_Action()
+{
+    auto *dialog = new QuestionWindow(this);
+    dialog->mainWindow = this;
+    dialog->open();
+}
+
+void MainWindow::questionEditWindow(qint64 questionIndex)
+{
+    auto *dialog = new QuestionWindow(this);
+    dialog->setQuestionIndex(questionIndex);
+    dialog->open();
+}
+
+void MainWindow::answerEditWindow(qint64 questionIndex, qint64 answerIndex)
+{
+    auto *dialog = new AnswerWindow(this);
+    dialog->setQuestionIndex(questionIndex);
+    dialog->setAnswerIndex(answerIndex);
+    dialog->open();
+}
+
+void MainWindow::questionDeleteWindow(qint64 questionIndex)
+{
+    auto &questions = App::instance()->questions;
+    if (!MessageBox::confirmDelete(this, u"Möchtest Du die Frage löschen?"_s,
+                                   u"Die Frage und entsprechenden Antworten werden gelöscht."_s))
+        return;
+    if (questionIndex >= 0 && questionIndex < questions.size())
+        questions.removeAt(questionIndex);
+    App::instance()->QuestionsChanged();
+}
+
+void MainWindow::answerDeleteWindow(qint64 questionIndex, qint64 answerIndex)
+{
+    const auto &questions = App::instance()->questions;
+    if (!MessageBox::confirmDelete(this, u"Möchtest Du die Antwort löschen?"_s))
+        return;
+    if (questionIndex >= 0 && questionIndex < questions.size()) {
+        auto &answers = questions.at(questionIndex)->answers();
+        if (answerIndex >= 0 && answerIndex < answers.size())
+            answers.removeAt(answerIndex);
+    }
+    App::instance()->QuestionsChanged();
+}
+
+void MainWindow::questionEditButton_Action()
+{
+    if (const int q = prepareQuestions->selectedRow(); q >= 0)
+        questionEditWindow(q);
+}
+
+void MainWindow::questionDeleteButton_Action()
+{
+    if (const int q = prepareQuestions->selectedRow(); q >= 0)
+        questionDeleteWindow(q);
+}
+
+void MainWindow::answerAddButton_Action()
+{
+    const QuestionPtr question = selectedQuestion();
+    if (!question)
+        return;
+    if (question->answers().size() >= maxAnswers) {
+        MessageBox::show(this, u"Es können nur die 5 häufigsten Antworten aufgenommen werden."_s);
+        return;
+    }
+    answerEditWindow(prepareQuestions->selectedRow(), -1);
+}
+
+void MainWindow::answerEditButton_Action()
+{
+    const int q = prepareQuestions->selectedRow();
+    const int a = prepareAnswer->selectedRow();
+    if (q >= 0 && a >= 0)
+        answerEditWindow(q, a);
+}
+
+void MainWindow::answerDeleteButton_Action()
+{
+    const int q = prepareQuestions->selectedRow();
+    const int a = prepareAnswer->selectedRow();
+    if (q >= 0 && a >= 0)
+        answerDeleteWindow(q, a);
+}
+
+void MainWindow::prepareQuestions_DoubleClick()
+{
+    questionEditButton_Action();
+}
+
+void MainWindow::prepareAnswer_DoubleClick()
+{
+    answerEditButton_Action();
+}
+
+bool MainWindow::prepareQuestions_DragReorderRows(int newPosition)
+{
+    auto &questions = App::instance()->questions;
+    const int dragged = prepareQuestions->selectedRow();
+    if (dragged >= 0 && dragged < questions.size()) {
+        const QuestionPtr moved = questions.takeAt(dragged);
+        questions.insert(std::clamp<qsizetype>(newPosition, 0, questions.size()), moved);
+    }
+    App::instance()->QuestionsChanged(); // also when nothing moved
+    prepareQuestions->setSelectedRow(newPosition);
+    return true; // the list itself moves nothing; the order comes from the set
+}
+
+void MainWindow::showContextMenu(TWListbox *list, const QPoint &position,
+                                 void (MainWindow::*construct)(QMenu &),
+                                 void (MainWindow::*action)(QAction *))
+{
+    QMenu menu(this);
+    (this->*construct)(menu);
+    if (QAction *chosen = menu.exec(list->viewport()->mapToGlobal(position)))
+        (this->*action)(chosen);
+}
+
+namespace {
+void addEditAndDelete(QMenu &menu)
+{
+    menu.addAction(u"Bearbeiten"_s)->setData(editTag);
+    menu.addAction(u"Löschen"_s)->setData(deleteTag);
+}
+} // namespace
+
+void MainWindow::prepareQuestions_ConstructContextualMenu(QMenu &menu)
+{
+    addEditAndDelete(menu);
+}
+
+void MainWindow::prepareAnswer_ConstructContextualMenu(QMenu &menu)
+{
+    addEditAndDelete(menu);
+}
+
+void MainWindow::prepareQuestions_ContextualMenuAction(QAction *item)
+{
+    // The tag decides, not the caption.
+    const QString tag = item->data().toString();
+    if (tag == deleteTag)
+        questionDeleteButton_Action();
+    else if (tag == editTag)
+        questionEditButton_Action();
+}
+
+void MainWindow::prepareAnswer_ContextualMenuAction(QAction *item)
+{
+    const QString tag = item->data().toString();
+    if (tag == deleteTag)
+        answerDeleteButton_Action();
+    else if (tag == editTag)
+        answerEditButton_Action();
+}

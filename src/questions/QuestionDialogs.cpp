@@ -1,0 +1,208 @@
+#include "QuestionDialogs.h"
+
+#include "App.h"
+#include "NumberText.h"
+#include "console/MainWindow.h"
+#include "console/MessageBox.h"
+#include "console/TWListbox.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+// Both dialogs: movable, closable, minimisable, fixed in size, modal.
+void setUpDialog(QDialog &dialog, const QString &title, QSize size)
+{
+    dialog.setWindowTitle(title);
+    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                          | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+    dialog.setFixedSize(size);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setAttribute(Qt::WA_DeleteOnClose);
+}
+
+template<typename T>
+T *place(T *widget, const char *name, const QRect &rect)
+{
+    widget->setObjectName(QLatin1StringView(name));
+    widget->setGeometry(rect);
+    return widget;
+}
+
+// A whole number from a field; empty counts as 0, pasted junk is read as
+// far as it is a number.
+qint64 fieldNumber(const QLineEdit *field)
+{
+    return NumberText::lenientInt64(field->text());
+}
+
+QuestionPtr questionAt(qint64 index)
+{
+    const auto &questions = App::instance()->questions;
+    return index >= 0 && index < questions.size() ? questions.at(index) : nullptr;
+}
+} // namespace
+
+bool DigitKeyFilter::swallows(const QString &keyText)
+{
+    if (keyText.isEmpty())
+        return false; // arrows, function keys: no character at all
+    const char16_t code = keyText.at(0).unicode();
+    if (code >= u'0' && code <= u'9')
+        return false;
+    return code > 31; // control characters pass; space, letters, "-", DEL do not
+}
+
+bool DigitKeyFilter::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        // Shortcuts such as Ctrl+V (paste) carry a control character or none.
+        if (!(key->modifiers() & Qt::ControlModifier) && swallows(key->text()))
+            return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+QuestionWindow::QuestionWindow(QWidget *parent) : QDialog(parent)
+{
+    setUpDialog(*this, u"Frage"_s, {580, 160});
+    Label3 = place(new QLabel(u"100 Leute haben wir gefragt, nennen Sie etwas..."_s, this),
+                   "Label3", {20, 20, 540, 20});
+    QFont bold = Label3->font();
+    bold.setBold(true);
+    Label3->setFont(bold);
+    Label1 = place(new QLabel(u"Frage:"_s, this), "Label1", {20, 53, 100, 20});
+    questionTextField = place(new QLineEdit(this), "questionTextField", {141, 52, 419, 22});
+    Label2 = place(new QLabel(u"Punktmultiplikator:"_s, this), "Label2", {20, 79, 120, 20});
+    pointmodifierTextField =
+        place(new QLineEdit(u"1"_s, this), "pointmodifierTextField", {141, 78, 419, 22});
+    pointmodifierTextField->installEventFilter(new DigitKeyFilter(pointmodifierTextField));
+    cancelButton = place(new QPushButton(u"Abbrechen"_s, this), "cancelButton", {361, 120, 91, 20});
+    saveButton = place(new QPushButton(u"Speichern"_s, this), "saveButton", {464, 120, 96, 20});
+    saveButton->setDefault(true);
+    cancelButton->setAutoDefault(false);
+    setTabOrder(questionTextField, pointmodifierTextField);
+    setTabOrder(pointmodifierTextField, saveButton);
+    setTabOrder(saveButton, cancelButton);
+    questionTextField->setFocus();
+
+    connect(saveButton, &QPushButton::clicked, this, &QuestionWindow::saveButton_Action);
+    connect(cancelButton, &QPushButton::clicked, this, &QuestionWindow::cancelButton_Action);
+}
+
+void QuestionWindow::setQuestionIndex(qint64 value)
+{
+    mquestionIndex = value;
+    if (const QuestionPtr q = questionAt(value)) {
+        pointmodifierTextField->setText(NumberText::decimal(q->pointModifier()));
+        questionTextField->setText(q->Caption());
+    }
+}
+
+void QuestionWindow::saveButton_Action()
+{
+    const QString caption = questionTextField->text().trimmed();
+    const qint64 multiplier = fieldNumber(pointmodifierTextField);
+    if (caption.isEmpty()) {
+        MessageBox::show(this, u"Die Frage darf nicht leer sein."_s);
+        return;
+    }
+    if (multiplier < 1 || multiplier > 3) {
+        MessageBox::show(this, u"Der Punkte-Multiplikator muss zwischen 1 und 3 liegen."_s);
+        return;
+    }
+    App &app = *App::instance();
+    if (mquestionIndex < 0) {
+        auto question = std::make_shared<Question>();
+        question->setCaption(caption);
+        question->setPointModifier(multiplier);
+        app.questions.append(question);
+        app.QuestionsChanged();
+        if (mainWindow)
+            mainWindow->prepareQuestions->setSelectedRow(int(app.questions.size() - 1));
+    } else if (const QuestionPtr q = questionAt(mquestionIndex)) {
+        q->setCaption(caption);
+        q->setPointModifier(multiplier);
+        app.QuestionsChanged();
+    }
+    close();
+}
+
+void QuestionWindow::cancelButton_Action()
+{
+    close();
+}
+
+AnswerWindow::AnswerWindow(QWidget *parent) : QDialog(parent)
+{
+    setUpDialog(*this, u"Antwort"_s, {580, 128});
+    Label1 = place(new QLabel(u"Antwort:"_s, this), "Label1", {20, 21, 100, 20});
+    captionTextField = place(new QLineEdit(this), "captionTextField", {141, 20, 419, 22});
+    Label2 = place(new QLabel(u"Anzahl der Leute:"_s, this), "Label2", {20, 47, 120, 20});
+    amountTextField = place(new QLineEdit(u"10"_s, this), "amountTextField", {141, 46, 419, 22});
+    amountTextField->installEventFilter(new DigitKeyFilter(amountTextField));
+    cancelButton = place(new QPushButton(u"Abbrechen"_s, this), "cancelButton", {361, 88, 91, 20});
+    saveButton = place(new QPushButton(u"Speichern"_s, this), "saveButton", {464, 88, 96, 20});
+    saveButton->setDefault(true);
+    cancelButton->setAutoDefault(false);
+    setTabOrder(captionTextField, amountTextField);
+    setTabOrder(amountTextField, saveButton);
+    setTabOrder(saveButton, cancelButton);
+    captionTextField->setFocus();
+
+    connect(saveButton, &QPushButton::clicked, this, &AnswerWindow::saveButton_Action);
+    connect(cancelButton, &QPushButton::clicked, this, &AnswerWindow::cancelButton_Action);
+}
+
+void AnswerWindow::setAnswerIndex(qint64 value)
+{
+    manswerIndex = value;
+    const QuestionPtr q = questionAt(mquestionIndex);
+    if (value >= 0 && q && value < q->answers().size()) {
+        amountTextField->setText(NumberText::decimal(q->answers(value)->amount));
+        captionTextField->setText(q->answers(value)->caption);
+    }
+}
+
+void AnswerWindow::saveButton_Action()
+{
+    const QuestionPtr question = questionAt(mquestionIndex);
+    if (!question) {
+        close();
+        return;
+    }
+    const QString caption = captionTextField->text().trimmed();
+    if (caption.isEmpty()) {
+        MessageBox::show(this, u"Du hast keine Antwort eingegeben."_s);
+        return;
+    }
+    const qint64 amount = fieldNumber(amountTextField);
+    if (amount < 1) {
+        MessageBox::show(this, u"Die Anzahl der Leute muss positiv sein. "_s);
+        return;
+    }
+    if (amount >= 100) {
+        MessageBox::show(this, u"Die Anzahl der Leute muss kleiner als 100 sein. "_s);
+        return;
+    }
+    if (manswerIndex < 0) {
+        question->answer(caption, amount);
+    } else if (manswerIndex < question->answers().size()) {
+        Answer &answer = *question->answers(manswerIndex);
+        answer.caption = caption;
+        answer.amount = amount; // an uncovered answer stays uncovered
+    }
+    question->sortAnswers();
+    App::instance()->QuestionsChanged();
+    close();
+}
+
+void AnswerWindow::cancelButton_Action()
+{
+    close();
+}

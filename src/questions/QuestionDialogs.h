@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+class MainWindow;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// Lets only digits and control keys (backspace, tab, arrows) through to a
+// number field; pasted text is not filtered.
+class DigitKeyFilter : public QObject
+{
+public:
+    using QObject::QObject;
+    // True when the key is swallowed.
+    static bool swallows(const QString &keyText);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};
+
+// The dialog in which the host adds a question or edits one.
+class QuestionWindow : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit QuestionWindow(QWidget *parent = nullptr);
+
+    qint64 questionIndex() const { return mquestionIndex; }
+    // 0 or more: fills the fields from that question of the set.
+    void setQuestionIndex(qint64 value);
+    // Set when adding: the new question is selected in its question list.
+    QPointer<MainWindow> mainWindow;
+
+    void saveButton_Action();
+    void cancelButton_Action();
+
+    QLabel *Label3;
+    QLabel *Label1;
+    QLineEdit *questionTextField;
+    QLabel *Label2;
+    QLineEdit *pointmodifierTextField;
+    QPushButton *cancelButton;
+    QPushButton *saveButton;
+
+private:
+    qint64 mquestionIndex = -1;
+};
+
+// The dialog in which the host adds an answer to a question or edits one.
+class AnswerWindow : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit AnswerWindow(QWidget *parent = nullptr);
+
+    qint64 questionIndex() const { return mquestionIndex; }
+    void setQuestionIndex(qint64 value) { mquestionIndex = value; }
+    qint64 answerIndex() const { return manswerIndex; }
+    // 0 or more (with questionIndex set first): fills the fields from that answer.
+    void setAnswerIndex(qint64 value);
+
+    void saveButton_Action();
+    void cancelButton_Action();
+
+    QLabel *Label1;
+    QLineEdit *captionTextField;
+    QLabel *Label2;
+    QLineEdit *amountTextField;
+    QPushButton *cancelButton;
+    QPushButton *saveButton;
+
+private:
+    qint64 mquestionIndex = -1;
+    qint64 manswerIndex = -1;
+};

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "FakeSound.h"
+#include "board/BeamerControlHolder.h"
+#include "console/German.h"
+#include "console/MainWindow.h"
+#include "console/TWListbox.h"
+#include "questions/App.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+// The program as main() starts it, in a temporary data folder: the set is
+// loaded from `file` (the default set when empty), the console is shown.
+struct ConsoleFixture
+{
+    explicit ConsoleFixture(const QByteArray &file = {})
+    {
+        static bool translated = false;
+        if (!translated) {
+            installGermanTranslations();
+            translated = true;
+        }
+        if (!file.isEmpty()) {
+            QFile f(folder.path() + QStringLiteral("/database.dat"));
+            f.open(QIODevice::WriteOnly);
+            f.write(file);
+        }
+        app = std::make_unique<App>(folder.path());
+        const ConsoleServices services{&sounds, nullptr, {}, QUrl(QStringLiteral("https://home.invalid/"))};
+        app->Event_Open([&] {
+            window = new MainWindow(services);
+            return window;
+        });
+        if (!QTest::qWaitForWindowExposed(window))
+            qWarning("the console did not show");
+    }
+
+    ~ConsoleFixture()
+    {
+        delete window;
+    }
+
+    QByteArray fileBytes() const
+    {
+        QFile f(app->filePath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // The text of a list's cell.
+    static QString cell(TWListbox *list, int row, int column)
+    {
+        return list->model()->index(row, column).data().toString();
+    }
+
+    // The left edge of a control in the window's (content) coordinates.
+    QRect inWindow(QWidget *w) const
+    {
+        return QRect(w->mapTo(window->centralWidget(), QPoint()), w->size());
+    }
+
+    QTemporaryDir folder;
+    FakeSoundLibrary sounds;
+    std::unique_ptr<App> app;
+    MainWindow *window = nullptr;
+};
