@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -306,8 +307,10 @@ void MainWindow::setBeamerWindow(BeamerWindow *window)
 
 void MainWindow::appUpdateCheck()
 {
+    // Sent a moment after the console shows: setting up the secure
+    // connection loads the TLS libraries, which the host need not wait for.
     if (updateCheckUrlConnection)
-        updateCheckUrlConnection->start();
+        QTimer::singleShot(updateCheckDelayMs, updateCheckUrlConnection, &UpdateCheck::start);
 }
 
 void MainWindow::updateCheckUrlConnection_ContentReceived(int status, const QByteArray &body)

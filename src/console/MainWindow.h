@@ -36,6 +36,7 @@ class MainWindow : public QMainWindow, public QuestionSetWindow, public BeamerWi
 
 public:
     static constexpr QSize designSize{1050, 628};
+    static constexpr int updateCheckDelayMs = 1000;
 
     explicit MainWindow(const ConsoleServices &services, QWidget *parent = nullptr);
     ~MainWindow() override;

@@ -1,0 +1,96 @@
+// Start-up time and memory of the real program, against a process that only
+// shows one empty Qt window. The program runs as a child process of this one
+// and quits as soon as its console shows.
+#include "BenchSupport.h"
+#include "console/Startup.h"
+#include "questions/App.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+
+#include <sys/resource.h>
+
+namespace {
+// In the child: the peak memory, printed at the end.
+void printPeakMemory()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("RSS_KB %ld\n", usage.ru_maxrss);
+}
+
+int child(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    const QString mode = QString::fromLocal8Bit(argv[2]);
+    int result = 0;
+    if (mode == QStringLiteral("empty")) {
+        QWidget window;
+        window.show();
+        QTimer::singleShot(0, &application, &QCoreApplication::quit);
+        result = QApplication::exec();
+    } else {
+        result = runProgram(application, QString::fromLocal8Bit(argv[3]), [] { QCoreApplication::quit(); });
+    }
+    printPeakMemory();
+    return result;
+}
+
+struct Run
+{
+    double ms;
+    double rssMb;
+};
+
+Run runChild(const QStringList &args)
+{
+    QProcess process;
+    QElapsedTimer timer;
+    timer.start();
+    process.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("child")} + args);
+    process.waitForFinished(60000);
+    const double ms = timer.nsecsElapsed() / 1e6;
+    const QByteArray out = process.readAllStandardOutput();
+    const int at = out.indexOf("RSS_KB ");
+    const double rss = at < 0 ? -1 : out.mid(at + 7).trimmed().toDouble() / 1024;
+    return {ms, rss};
+}
+
+double medianOf(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc > 2 && QByteArray(argv[1]) == "child")
+        return child(argc, argv);
+
+    QCoreApplication application(argc, argv);
+    QTemporaryDir withSet;
+    {
+        App app(withSet.path());
+        app.questions = Bench::germanQuestionSet(1000);
+        app.save();
+    }
+    QList<double> floor, startup, floorRss, defaultRss;
+    for (int i = 0; i < 7; ++i) {
+        const Run empty = runChild({QStringLiteral("empty")});
+        floor << empty.ms;
+        floorRss << empty.rssMb;
+        startup << runChild({QStringLiteral("console"), withSet.path()}).ms;
+        QTemporaryDir fresh; // no file: the default set
+        defaultRss << runChild({QStringLiteral("console"), fresh.path()}).rssMb;
+    }
+    Bench::report("startup_1000_ms", medianOf(startup), "ms");
+    Bench::report("startup_floor_ms", medianOf(floor), "ms");
+    Bench::report("startup_1000_vs_floor", medianOf(startup) / medianOf(floor), "ratio");
+    Bench::report("rss_default_mb", medianOf(defaultRss), "MB");
+    Bench::report("rss_floor_mb", medianOf(floorRss), "MB");
+    return 0;
+}
