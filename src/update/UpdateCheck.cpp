@@ -58,7 +58,8 @@ void UpdateCheck::finish()
     mdeadline.stop();
     QNetworkReply *reply = mreply;
     reply->deleteLater();
-    mbody += reply->readAll();
+    if (reply->isOpen())
+        mbody += reply->readAll();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // No response (no network, time-out, certificate, abort): nothing at all.
     const bool transportFailed = reply->error() != QNetworkReply::NoError && !status.isValid();

@@ -17,7 +17,7 @@
 // loaded from `file` (the default set when empty), the console is shown.
 struct ConsoleFixture
 {
-    explicit ConsoleFixture(const QByteArray &file = {})
+    explicit ConsoleFixture(const QByteArray &file = {}, ConsoleServices services = {})
     {
         static bool translated = false;
         if (!translated) {
@@ -30,7 +30,10 @@ struct ConsoleFixture
             f.write(file);
         }
         app = std::make_unique<App>(folder.path());
-        const ConsoleServices services{&sounds, nullptr, {}, QUrl(QStringLiteral("https://home.invalid/"))};
+        if (!services.sounds)
+            services.sounds = &sounds;
+        if (services.homepageUrl.isEmpty())
+            services.homepageUrl = QUrl(QStringLiteral("https://home.invalid/"));
         app->Event_Open([&] {
             window = new MainWindow(services);
             return window;

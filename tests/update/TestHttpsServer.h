@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QFile>
+#include <QHash>
+#include <QPointer>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QTimer>
+
+#include <functional>
+
+// A small HTTPS server on loopback that answers each path as told: a plain
+// response, a redirect, a body that never ends, or one that trickles in.
+class TestHttpsServer
+{
+public:
+    enum class Kind { Plain, Endless, Trickle };
+    struct Route
+    {
+        int status = 200;
+        QByteArray body = {};
+        QByteArray location = {}; // for redirects
+        Kind kind = Kind::Plain;
+    };
+
+    // `certName`: "server" (signed by the test authority) or "stranger".
+    explicit TestHttpsServer(const QString &certFolder, const QString &certName = QStringLiteral("server"))
+    {
+        QFile certFile(certFolder + u'/' + certName + QStringLiteral(".crt"));
+        QFile keyFile(certFolder + u'/' + certName + QStringLiteral(".key"));
+        certFile.open(QIODevice::ReadOnly);
+        keyFile.open(QIODevice::ReadOnly);
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.setLocalCertificate(QSslCertificate(&certFile, QSsl::Pem));
+        config.setPrivateKey(QSslKey(&keyFile, QSsl::Rsa, QSsl::Pem));
+        config.setPeerVerifyMode(QSslSocket::VerifyNone);
+        mserver.setSslConfiguration(config);
+        QObject::connect(&mserver, &QTcpServer::pendingConnectionAvailable, &mserver, [this] {
+            while (QTcpSocket *socket = mserver.nextPendingConnection())
+                serve(socket);
+        });
+        mserver.listen(QHostAddress::Any);
+    }
+
+    quint16 port() const { return mserver.serverPort(); }
+    QUrl url(const QString &path) const
+    {
+        return QUrl(QStringLiteral("https://localhost:%1%2").arg(port()).arg(path));
+    }
+
+    QHash<QByteArray, Route> routes;
+    int requests = 0;
+    QList<QByteArray> paths; // every request, in order
+
+private:
+    void serve(QTcpSocket *socket)
+    {
+        auto request = std::make_shared<QByteArray>();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request] {
+            *request += socket->readAll();
+            if (!request->contains("\r\n\r\n"))
+                return;
+            const QByteArray path = request->split(' ').value(1);
+            ++requests;
+            paths << path;
+            respond(socket, routes.value(path, Route{404, "nicht da", {}, Kind::Plain}));
+            request->clear();
+        });
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+
+    void respond(QTcpSocket *socket, const Route &route)
+    {
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(route.status) + " X\r\n"
+                          "Content-Type: application/json\r\nConnection: close\r\n";
+        if (!route.location.isEmpty())
+            head += "Location: " + route.location + "\r\n";
+        if (route.kind == Kind::Plain) {
+            head += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n\r\n";
+            socket->write(head + route.body);
+            socket->flush();
+            QTimer::singleShot(200, socket, [socket] { socket->disconnectFromHost(); });
+            return;
+        }
+        if (route.kind == Kind::Endless) {
+            socket->write(head + "\r\n"); // no length: the body runs until the connection ends
+            auto *timer = new QTimer(socket);
+            QObject::connect(timer, &QTimer::timeout, socket, [socket, timer] {
+                auto *ssl = static_cast<QSslSocket *>(socket);
+                if (socket->state() != QAbstractSocket::ConnectedState)
+                    timer->stop();
+                else if (socket->bytesToWrite() + ssl->encryptedBytesToWrite() < 256 * 1024)
+                    socket->write(QByteArray(16384, ' '));
+            });
+            timer->start(2);
+            return;
+        }
+        // Trickle: a long body, one byte every two seconds.
+        socket->write(head + "Content-Length: 1000\r\n\r\n");
+        auto *timer = new QTimer(socket);
+        QObject::connect(timer, &QTimer::timeout, socket, [socket] { socket->write("{"); });
+        timer->start(2000);
+    }
+
+    QSslServer mserver;
+};
