@@ -28,22 +28,20 @@ void UpdateCheck::start()
     if (mstarted)
         return;
     mstarted = true;
-    QNetworkRequest request(murl);
-    request.setTransferTimeout(timeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(maxRedirects);
-    mreply = mnetwork.get(request);
-    mdeadline.start();
+    mdeadline.start(); // for the whole exchange, redirects included
+    get(murl);
+}
 
-    connect(mreply, &QNetworkReply::redirected, this, [this](const QUrl &target) {
-        const bool sameServer = target.scheme() == murl.scheme() && target.host() == murl.host()
-            && target.port(443) == murl.port(443);
-        if (++mredirects > maxRedirects || !sameServer)
-            mreply->abort();
-        else
-            emit mreply->redirectAllowed();
-    });
+void UpdateCheck::get(const QUrl &url)
+{
+    QNetworkRequest request(url);
+    request.setTransferTimeout(timeoutMs);
+    // Redirects are followed here, where they are checked (and because Qt
+    // 6.4 repeats requests when it follows several verified redirects).
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    mbody.clear();
+    mreply = mnetwork.get(request);
     connect(mreply, &QNetworkReply::readyRead, this, [this] {
         mbody += mreply->readAll();
         if (mbody.size() > maxBodyBytes)
@@ -55,17 +53,38 @@ void UpdateCheck::start()
 
 void UpdateCheck::finish()
 {
-    mdeadline.stop();
     QNetworkReply *reply = mreply;
     reply->deleteLater();
     if (reply->isOpen())
         mbody += reply->readAll();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    // No response (no network, time-out, certificate, abort): nothing at all.
-    const bool transportFailed = reply->error() != QNetworkReply::NoError && !status.isValid();
-    if (transportFailed || reply->error() == QNetworkReply::OperationCanceledError
-        || mbody.size() > maxBodyBytes)
+    // A whole response is one without error, or one whose error is its HTTP
+    // status (404, 500, ...). Anything that went wrong on the way (no
+    // network, time-out, certificate, our own abort) ends the check
+    // without a trace.
+    const int error = reply->error();
+    const bool httpError =
+        (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
+        || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+    if (!status.isValid() || (error != QNetworkReply::NoError && !httpError)
+        || mbody.size() > maxBodyBytes) {
+        mdeadline.stop();
         return;
+    }
+
+    const QVariant location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
+    if (location.isValid()) {
+        // Only a few hops, and only on the same server as asked.
+        const QUrl target = reply->url().resolved(location.toUrl());
+        const bool sameServer = target.scheme() == murl.scheme() && target.host() == murl.host()
+            && target.port(443) == murl.port(443);
+        if (++mredirects <= maxRedirects && sameServer)
+            get(target);
+        else
+            mdeadline.stop();
+        return;
+    }
+    mdeadline.stop();
     emit contentReceived(status.toInt(), mbody);
 }
 

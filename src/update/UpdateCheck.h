@@ -49,6 +49,7 @@ signals:
     void contentReceived(int status, const QByteArray &body);
 
 private:
+    void get(const QUrl &url);
     void finish();
 
     QNetworkAccessManager &mnetwork;

@@ -58,17 +58,23 @@ private:
     void serve(QTcpSocket *socket)
     {
         auto request = std::make_shared<QByteArray>();
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request] {
+        const auto readRequests = [this, socket, request] {
             *request += socket->readAll();
-            if (!request->contains("\r\n\r\n"))
-                return;
-            const QByteArray path = request->split(' ').value(1);
-            ++requests;
-            paths << path;
-            respond(socket, routes.value(path, Route{404, "nicht da", {}, Kind::Plain}));
-            request->clear();
-        });
+            // One response per complete request head, also when several came at once.
+            for (qsizetype end; (end = request->indexOf("\r\n\r\n")) >= 0;) {
+                const QByteArray head = request->left(end);
+                request->remove(0, end + 4);
+                const QByteArray path = head.split(' ').value(1);
+                ++requests;
+                paths << path;
+                respond(socket, routes.value(path, Route{404, "nicht da", {}, Kind::Plain}));
+            }
+        };
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, readRequests);
         QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        // The request may have arrived with the end of the handshake.
+        if (socket->bytesAvailable() > 0)
+            readRequests();
     }
 
     void respond(QTcpSocket *socket, const Route &route)
@@ -80,8 +86,7 @@ private:
         if (route.kind == Kind::Plain) {
             head += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n\r\n";
             socket->write(head + route.body);
-            socket->flush();
-            QTimer::singleShot(200, socket, [socket] { socket->disconnectFromHost(); });
+            socket->disconnectFromHost(); // after the data is out, as "Connection: close" says
             return;
         }
         if (route.kind == Kind::Endless) {

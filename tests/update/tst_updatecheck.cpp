@@ -278,7 +278,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 5000);
         QCOMPARE(received.first().at(0).toInt(), 200);
         QCOMPARE(received.first().at(1).toByteArray(), QByteArray(R"({"version":"3.0"})"));
-        QCOMPARE(server.paths.last(), QByteArray("/r3"));
+        QCOMPARE(server.paths, (QList<QByteArray>{"/js/version.json", "/r2", "/r3"}));
     }
 
     void noServerAtAll()
