@@ -1,22 +1,51 @@
-// Writes pictures of the board in every mode (and, with --windows, of the
-// real windows) for the README and for looking at changes.
+// Writes pictures of the board in every mode and of the console, for the
+// README and for looking at changes. With --desktop it shows the real
+// windows and photographs the whole screen (run it under xvfb-run).
 #include "BoardScenes.h"
+#include "board/BeamerWindow.h"
 #include "board/BoardRenderer.h"
+#include "board/Sound.h"
+#include "console/German.h"
+#include "console/MainWindow.h"
+#include "console/TWListbox.h"
+#include "play/playControl.h"
+#include "questions/App.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 
-int main(int argc, char *argv[])
+namespace {
+class SilentSounds : public SoundLibrary
 {
-    QApplication application(argc, argv);
-    const QStringList args = QApplication::arguments();
-    const QString folder = args.size() > 1 ? args.at(1) : QStringLiteral("screenshots");
-    QDir().mkpath(folder);
+public:
+    std::shared_ptr<Sound> open(const QString &) override { return nullptr; }
+};
 
+bool save(const QImage &image, const QString &file)
+{
+    std::printf("%s\n", qPrintable(file));
+    return image.save(file);
+}
+
+void settle(int ms = 300)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+bool boardPictures(const QString &folder)
+{
     for (const auto &[name, setUp] : BoardScenes::all()) {
         BeamerControlHolder holder;
         setUp(holder);
@@ -24,10 +53,69 @@ int main(int argc, char *argv[])
         QPainter painter(&image);
         BoardRenderer().paint(painter, holder, image.width(), image.height());
         painter.end();
-        const QString file = folder + QStringLiteral("/board-") + QString::fromLatin1(name) + QStringLiteral(".png");
-        if (!image.save(file))
-            return 1;
-        std::printf("%s\n", qPrintable(file));
+        if (!save(image, folder + QStringLiteral("/board-") + QString::fromLatin1(name) + QStringLiteral(".png")))
+            return false;
     }
-    return 0;
+    return true;
+}
+
+// The console with the default set, a question selected, then a round in
+// play with the board window open.
+bool consolePictures(const QString &folder, bool desktop)
+{
+    QTemporaryDir data;
+    App app(data.path());
+    SilentSounds sounds;
+    MainWindow *window = nullptr;
+    app.Event_Open([&] {
+        window = new MainWindow(ConsoleServices{&sounds, nullptr, {}, {}});
+        return window;
+    });
+    window->move(0, 0);
+    window->prepareQuestions->setSelectedRow(1);
+    settle();
+    bool ok = desktop || save(window->grab().toImage(), folder + QStringLiteral("/console-prepare.png"));
+
+    window->mainPanel->setCurrentIndex(1);
+    window->playOpenWindow_Action();
+    BeamerWindow *board = window->beamerWindow();
+    board->move(window->width() + 20, 0);
+    playControl &panel = *window->playControl1;
+    panel.questionsListbox->setSelectedRow(1);
+    panel.questionSelectionChanged(1, 2);
+    panel.questionsListbox->rows()->setCellCheck(1, true);
+    panel.questionSelectionChanged(1, 2);
+    panel.answerShowTimer_Action();
+    for (int row : {0, 2}) {
+        panel.answersListbox->rows()->setCellCheck(row, true);
+        panel.answerSelectionChanged(row, 2);
+    }
+    panel.setLeftPoints(120);
+    panel.leftWrongButton_Action();
+    settle();
+    if (desktop) {
+        ok = save(QGuiApplication::primaryScreen()->grabWindow(0).toImage(),
+                  folder + QStringLiteral("/desktop.png"));
+    } else {
+        ok = ok && save(window->grab().toImage(), folder + QStringLiteral("/console-play.png"))
+            && save(board->grab().toImage(), folder + QStringLiteral("/board-window.png"));
+    }
+    window->close();
+    delete window;
+    return ok;
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    installGermanTranslations();
+    const QStringList args = QApplication::arguments();
+    const bool desktop = args.contains(QStringLiteral("--desktop"));
+    const QString folder = args.size() > 1 && !args.last().startsWith(u'-') ? args.last()
+                                                                           : QStringLiteral("screenshots");
+    QDir().mkpath(folder);
+    if (desktop)
+        return consolePictures(folder, true) ? 0 : 1;
+    return boardPictures(folder) && consolePictures(folder, false) ? 0 : 1;
 }

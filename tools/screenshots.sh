@@ -1,8 +1,14 @@
 #!/bin/sh
-# Writes PNGs of the board in every mode and of the real windows into
-# <build>/screenshots, and copies the ones the README shows into docs/.
+# Writes PNGs of the board in every mode and of the console into
+# <build>/screenshots, photographs the real windows under Xvfb, and copies
+# the pictures the README shows into docs/.
 set -eu
 build=${1:-build}
 out="$build/screenshots"
-mkdir -p "$out"
+mkdir -p "$out" docs
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 QT_QPA_PLATFORM=offscreen "$build/tools/regiemonitor_screenshots" "$out"
+xvfb-run -a -s "-screen 0 2000x700x24" "$build/tools/regiemonitor_screenshots" --desktop "$out"
+for picture in console-prepare console-play board-answers board-answers_crosses board-title_short desktop; do
+    cp "$out/$picture.png" "docs/$picture.png"
+done

@@ -240,6 +240,10 @@ void MainWindow::updateUi()
     setLeft(answerAmountCountDescriptionLabel, left(gameNameLabel));
     setLeft(answerAmountCountLabel,
             left(answerAmountCountDescriptionLabel) + width(answerAmountCountDescriptionLabel));
+    // The two large headings keep their text whole where the system font
+    // is wider than the design's.
+    for (QLabel *heading : {questionLabel, answerLabel})
+        setWidth(heading, std::max(width(heading), heading->sizeHint().width()));
 
     for (auto it = rects.cbegin(); it != rects.cend(); ++it) {
         if (it.key() != mainPanel)
