@@ -6,10 +6,14 @@
 #include <QAudioOutput>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QMediaPlayer>
 #include <QUrl>
 
 using namespace Qt::Literals::StringLiterals;
+
+// For developers: which sound files the program opens (off by default).
+Q_LOGGING_CATEGORY(soundLog, "regiemonitor.sound", QtInfoMsg)
 
 MediaSound::MediaSound(const QString &path)
 {
@@ -47,8 +51,11 @@ MediaSoundLibrary::MediaSoundLibrary(const QString &folder) : mfolder(folder) {}
 std::shared_ptr<Sound> MediaSoundLibrary::open(const QString &fileName)
 {
     const QString path = mfolder + u'/' + fileName;
-    if (!QFileInfo(path).isFile())
+    if (!QFileInfo(path).isFile()) {
+        qCDebug(soundLog).noquote() << u"missing: "_s + path;
         return nullptr;
+    }
+    qCDebug(soundLog).noquote() << u"opening: "_s + path;
     return std::make_shared<MediaSound>(path);
 }
 
