@@ -42,7 +42,7 @@ fuzz: setup
 	./tools/fuzz.sh $(FUZZ_SECONDS)
 
 soak: build
-	SOAK_ACTIONS=$(SOAK_ACTIONS) ./build/tests/tst_randomshow soak
+	SOAK_ACTIONS=$(SOAK_ACTIONS) QT_QPA_PLATFORM=offscreen ./build/tests/tst_randomshow
 
 clean:
 	rm -rf build build-asan build-fuzz

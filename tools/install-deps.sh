@@ -10,6 +10,11 @@ fonts-liberation2 xvfb xauth pulseaudio pulseaudio-utils
 sox libsox-fmt-mp3 lame bc imagemagick openssl
 desktop-file-utils appstream file"
 
+# `install-deps.sh fuzz` adds the compiler and runtime of the fuzzer.
+if [ "${1:-}" = fuzz ]; then
+    PACKAGES="$PACKAGES clang-14 libclang-rt-14-dev"
+fi
+
 missing=""
 for p in $PACKAGES; do
     status=$(dpkg-query -W -f='${db:Status-Abbrev}' "$p" 2>/dev/null || true)
