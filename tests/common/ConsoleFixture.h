@@ -53,6 +53,14 @@ struct ConsoleFixture
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
+    // The host clicks the check box of a row (through the model, as the view does).
+    static void clickMark(ListboxModel &model, int row)
+    {
+        const QModelIndex cell = model.index(row, 2);
+        const bool checked = model.data(cell, Qt::CheckStateRole).toInt() == Qt::Checked;
+        model.setData(cell, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+    }
+
     // The text of a list's cell.
     static QString cell(TWListbox *list, int row, int column)
     {
