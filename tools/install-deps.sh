@@ -7,7 +7,7 @@ PACKAGES="cmake g++ make ninja-build pkg-config
 qt6-base-dev qt6-multimedia-dev qt6-translations-l10n
 gstreamer1.0-plugins-base gstreamer1.0-plugins-good
 fonts-liberation2 xvfb xauth pulseaudio pulseaudio-utils
-sox libsox-fmt-mp3 lame bc imagemagick openssl
+sox libsox-fmt-mp3 lame bc imagemagick openssl strace
 desktop-file-utils appstream file"
 
 # `install-deps.sh fuzz` adds the compiler and runtime of the fuzzer.

@@ -1,0 +1,33 @@
+// The program's saving, alone in a process that the fault tests kill or
+// trace. States are numbered; state i is always the same set.
+//   faultchild saveloop <folder> <first>  saves states first, first+1, ...
+//                                         printing "SAVED i" after each
+//   faultchild saveonce <folder> <i>      saves state i once and exits
+#include "questions/App.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+#include "FaultStates.h"
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    if (argc < 4)
+        return 2;
+    const QByteArray mode = argv[1];
+    App app(QString::fromLocal8Bit(argv[2]));
+    const long long first = QByteArray(argv[3]).toLongLong();
+    if (mode == "saveonce") {
+        FaultStates::set(app, first);
+        app.QuestionsChanged();
+        return 0;
+    }
+    for (long long i = first;; ++i) {
+        FaultStates::set(app, i);
+        app.QuestionsChanged();
+        std::printf("SAVED %lld\n", i);
+        std::fflush(stdout);
+    }
+}

@@ -1,0 +1,255 @@
+// Faults while saving: the process killed at any moment, a full disk, a
+// folder that cannot be written, failing system calls, and starts on files
+// that cannot be used. Nothing the host saved may be lost.
+#include "FaultStates.h"
+#include "ModalAnswerer.h"
+#include "TmpfsMount.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/statvfs.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+const QString child = QStringLiteral(FAULT_CHILD);
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Files the program left in the folder besides the question set.
+QStringList leftovers(const QString &folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::Files);
+    names.removeAll(u"database.dat"_s);
+    names.removeAll(u"filler"_s);
+    return names;
+}
+
+bool runChild(const QStringList &args, const QStringList &prefix = {})
+{
+    QProcess process;
+    const QStringList command = prefix + QStringList{child} + args;
+    process.start(command.first(), command.mid(1));
+    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
+        && process.exitCode() == 0;
+}
+
+int envOr(const char *name, int fallback)
+{
+    const int value = qEnvironmentVariableIntValue(name);
+    return value > 0 ? value : fallback;
+}
+} // namespace
+
+class tst_Faults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // SIGKILL at random moments of a stream of saves: the file always
+    // holds a whole state, the last one reported or the one in flight.
+    void killedWhileSaving()
+    {
+        const int kills = envOr("FAULT_KILLS", 150);
+        QTemporaryDir folder;
+        QVERIFY(runChild({u"saveonce"_s, folder.path(), u"0"_s}));
+        const QString file = folder.path() + u"/database.dat"_s;
+        QRandomGenerator random(7);
+        long long next = 1;
+        long long saves = 0;
+        long long bytesLost = 0;
+        for (int k = 0; k < kills; ++k) {
+            QProcess process;
+            process.start(child, {u"saveloop"_s, folder.path(), QString::number(next)});
+            QVERIFY(process.waitForReadyRead(30000)); // saving has begun
+            QTest::qWait(int(random.bounded(25)));
+            ::kill(pid_t(process.processId()), SIGKILL);
+            QVERIFY(process.waitForFinished(30000));
+            long long reported = next - 1;
+            const auto lines = process.readAllStandardOutput().split('\n');
+            for (const QByteArray &line : lines) {
+                if (line.startsWith("SAVED ")) {
+                    reported = std::max(reported, line.mid(6).toLongLong());
+                    ++saves;
+                }
+            }
+            const QByteArray onDisk = readFile(file);
+            const QuestionSetFile::Content content = QuestionSetFile::parse(onDisk);
+            QCOMPARE(content.problem, QuestionSetFile::Problem::None);
+            const long long state = content.gameName1.mid(6).toLongLong();
+            QVERIFY2(state == reported || state == reported + 1,
+                     qPrintable(u"state %1 after %2 was reported"_s.arg(state).arg(reported)));
+            if (onDisk != FaultStates::bytes(state))
+                bytesLost += onDisk.size();
+            QCOMPARE(onDisk, FaultStates::bytes(state));
+            next = state + 1;
+        }
+        qInfo("kills survived: %d, saves observed: %lld, bytes lost: %lld, temporary files left: %lld",
+              kills, saves, bytesLost, qlonglong(leftovers(folder.path()).size()));
+    }
+
+    // A disk with less and less room: each save fits or fails whole, the
+    // old file stays byte for byte, and once there is room again it saves.
+    void fullDisk()
+    {
+        TmpfsMount disk(1024);
+        if (!disk.isMounted())
+            QSKIP(qPrintable(u"cannot mount a tmpfs here: "_s + disk.error()));
+        ModalAnswerer answerer; // the host must not be disturbed: no box at all
+        App app(disk.path());
+        const QString file = app.filePath();
+        int faults = 0;
+        for (long long round = 0; round < 40; ++round) {
+            FaultStates::set(app, 2 * round);
+            app.QuestionsChanged();
+            const QByteArray old = readFile(file);
+            QCOMPARE(old, FaultStates::bytes(2 * round));
+
+            // Leave between 0 and about 200 KB free, then save a bigger state.
+            struct statvfs fs{};
+            QCOMPARE(::statvfs(QFile::encodeName(disk.path()).constData(), &fs), 0);
+            const qint64 freeBytes = qint64(fs.f_bavail) * qint64(fs.f_bsize);
+            const qint64 leave = round * 5 * 1024;
+            {
+                QFile filler(disk.path() + u"/filler"_s);
+                QVERIFY(filler.open(QIODevice::WriteOnly));
+                QVERIFY(filler.resize(std::max<qint64>(0, freeBytes - leave)));
+                // resize leaves holes; write the blocks for real
+                filler.seek(0);
+                const QByteArray block(64 * 1024, 'x');
+                for (qint64 left = std::max<qint64>(0, freeBytes - leave); left > 0;) {
+                    const qint64 written = filler.write(block.constData(), std::min<qint64>(left, block.size()));
+                    if (written <= 0)
+                        break;
+                    left -= written;
+                }
+            }
+            FaultStates::set(app, 2 * round + 1);
+            app.QuestionsChanged();
+            const QByteArray after = readFile(file);
+            if (after != FaultStates::bytes(2 * round + 1)) {
+                ++faults;
+                QCOMPARE(after, old); // not one byte of the old set lost
+            }
+            QCOMPARE(leftovers(disk.path()), QStringList());
+            QVERIFY(QFile::remove(disk.path() + u"/filler"_s));
+            app.QuestionsChanged(); // room again: the next change is saved
+            QCOMPARE(readFile(file), FaultStates::bytes(2 * round + 1));
+        }
+        QVERIFY(faults > 10);
+        QVERIFY(answerer.texts.isEmpty());
+        qInfo("disk-full faults injected: %d, bytes lost: 0", faults);
+    }
+
+    void folderThatCannotBeWritten()
+    {
+        TmpfsMount disk(1024);
+        if (!disk.isMounted())
+            QSKIP(qPrintable(u"cannot mount a tmpfs here: "_s + disk.error()));
+        ModalAnswerer answerer;
+        App app(disk.path());
+        FaultStates::set(app, 1);
+        app.QuestionsChanged();
+        for (long long i = 2; i < 12; ++i) {
+            QVERIFY(disk.setReadOnly(true));
+            FaultStates::set(app, i);
+            app.QuestionsChanged();
+            QCOMPARE(readFile(app.filePath()), FaultStates::bytes(i - 1));
+            QVERIFY(disk.setReadOnly(false));
+            app.QuestionsChanged();
+            QCOMPARE(readFile(app.filePath()), FaultStates::bytes(i));
+        }
+        QVERIFY(answerer.texts.isEmpty());
+    }
+
+    // System calls of the save failing one by one (injected with strace):
+    // the save fails silently, the old file stays, no temporary file stays.
+    void failingSystemCalls_data()
+    {
+        QTest::addColumn<QString>("inject");
+        QTest::newRow("write ENOSPC") << u"write:error=ENOSPC"_s;
+        QTest::newRow("fdatasync EIO") << u"fdatasync:error=EIO"_s;
+        QTest::newRow("rename EIO") << u"rename:error=EIO"_s;
+        QTest::newRow("linkat ENOSPC") << u"linkat:error=ENOSPC"_s;
+    }
+    void failingSystemCalls()
+    {
+        QFETCH(QString, inject);
+        if (QStandardPaths::findExecutable(u"strace"_s).isEmpty())
+            QSKIP("strace is not installed");
+        QTemporaryDir folder;
+        QVERIFY(runChild({u"saveonce"_s, folder.path(), u"1"_s}));
+        const QString file = folder.path() + u"/database.dat"_s;
+        const QByteArray old = readFile(file);
+        QVERIFY(runChild({u"saveonce"_s, folder.path(), u"2"_s},
+                         {u"strace"_s, u"-f"_s, u"-qq"_s, u"-o"_s, u"/dev/null"_s,
+                          u"-e"_s, u"inject="_s + inject}));
+        const QByteArray after = readFile(file);
+        QCOMPARE(after, old);
+        QCOMPARE(leftovers(folder.path()), QStringList());
+        QVERIFY(runChild({u"saveonce"_s, folder.path(), u"3"_s}));
+        QCOMPARE(readFile(file), FaultStates::bytes(3));
+    }
+
+    // Starts on files that cannot be used, of every kind: each is kept byte
+    // for byte, and the host is told once.
+    void unusableFilesAreKept()
+    {
+        const int starts = envOr("FAULT_STARTS", 200);
+        QRandomGenerator random(11);
+        const QByteArray good = FaultStates::bytes(5);
+        int kept = 0;
+        for (int i = 0; i < starts; ++i) {
+            QByteArray bytes;
+            switch (i % 4) {
+            case 0: // random bytes
+                bytes.resize(random.bounded(1, 4000));
+                for (char &c : bytes)
+                    c = char(random.bounded(256));
+                break;
+            case 1: // a file cut short
+                bytes = good.left(random.bounded(good.size() - 1));
+                break;
+            case 2: // invalid UTF-8 inside a string
+                bytes = good;
+                bytes.insert(good.indexOf("Frage") + 2, "\xC3\x28");
+                break;
+            default: // structure of the wrong kind
+                bytes = QByteArray("{\"questions\":") + (i % 8 == 3 ? "{}" : "[1,2]") + "}";
+                break;
+            }
+            QTemporaryDir folder;
+            const QString file = folder.path() + u"/database.dat"_s;
+            {
+                QFile f(file);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write(bytes);
+            }
+            ModalAnswerer answerer;
+            App app(folder.path());
+            app.load();
+            if (QuestionSetFile::parse(bytes).problem == QuestionSetFile::Problem::None)
+                continue; // by chance a readable file
+            QCOMPARE(answerer.texts.size(), 1);
+            const QStringList copies = QDir(folder.path()).entryList({u"database.dat.unreadable-*"_s});
+            QCOMPARE(copies.size(), 1);
+            QCOMPARE(readFile(folder.path() + u'/' + copies.first()), bytes);
+            QCOMPARE(QuestionSetFile::parse(readFile(file)).problem, QuestionSetFile::Problem::None);
+            ++kept;
+        }
+        qInfo("unusable starts: %d, all kept byte for byte", kept);
+    }
+};
+
+QTEST_MAIN(tst_Faults)
+#include "tst_faults.moc"
