@@ -38,6 +38,12 @@ QStringList leftovers(const QString &folder)
 bool runChild(const QStringList &args, const QStringList &prefix = {})
 {
     QProcess process;
+    if (!prefix.isEmpty()) {
+        // The leak checker needs ptrace, which the tracer holds already.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"ASAN_OPTIONS"_s, env.value(u"ASAN_OPTIONS"_s) + u":detect_leaks=0"_s);
+        process.setProcessEnvironment(env);
+    }
     const QStringList command = prefix + QStringList{child} + args;
     process.start(command.first(), command.mid(1));
     return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
