@@ -110,6 +110,7 @@ private:
     void showContextMenu(TWListbox *list, const QPoint &position,
                          void (MainWindow::*construct)(QMenu &),
                          void (MainWindow::*action)(QAction *));
+    void runByTag(QAction *item, void (MainWindow::*edit)(), void (MainWindow::*remove)());
     QuestionPtr selectedQuestion() const;
 
     ConsoleServices mservices;

@@ -181,21 +181,22 @@ void MainWindow::prepareAnswer_ConstructContextualMenu(QMenu &menu)
     addEditAndDelete(menu);
 }
 
-void MainWindow::prepareQuestions_ContextualMenuAction(QAction *item)
+void MainWindow::runByTag(QAction *item, void (MainWindow::*edit)(), void (MainWindow::*remove)())
 {
     // The tag decides, not the caption.
     const QString tag = item->data().toString();
     if (tag == deleteTag)
-        questionDeleteButton_Action();
+        (this->*remove)();
     else if (tag == editTag)
-        questionEditButton_Action();
+        (this->*edit)();
+}
+
+void MainWindow::prepareQuestions_ContextualMenuAction(QAction *item)
+{
+    runByTag(item, &MainWindow::questionEditButton_Action, &MainWindow::questionDeleteButton_Action);
 }
 
 void MainWindow::prepareAnswer_ContextualMenuAction(QAction *item)
 {
-    const QString tag = item->data().toString();
-    if (tag == deleteTag)
-        answerDeleteButton_Action();
-    else if (tag == editTag)
-        answerEditButton_Action();
+    runByTag(item, &MainWindow::answerEditButton_Action, &MainWindow::answerDeleteButton_Action);
 }

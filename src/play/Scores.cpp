@@ -139,28 +139,30 @@ void playControl::openPointsInput_TextChange()
 
 void playControl::leftPointsTextField_TextChange()
 {
-    takeHandEntry(leftPointsTextField, [this](qint64 v, bool show) {
-        storeTotal(mleftPoints, leftPointsTextField, holder().leftPoints, v, show);
-    });
+    takeTotalEntry(leftPointsTextField, mleftPoints, holder().leftPoints);
 }
 
 void playControl::rightPointsTextField_TextChange()
 {
-    takeHandEntry(rightPointsTextField, [this](qint64 v, bool show) {
-        storeTotal(mrightPoints, rightPointsTextField, holder().rightPoints, v, show);
-    });
+    takeTotalEntry(rightPointsTextField, mrightPoints, holder().rightPoints);
 }
 
 void playControl::leftWrongTextField_TextChange()
 {
-    takeHandEntry(leftWrongTextField, [this](qint64 v, bool show) {
-        storeWrong(mleftWrong, leftWrongTextField, holder().leftWrong, v, show);
-    });
+    takeWrongEntry(leftWrongTextField, mleftWrong, holder().leftWrong);
 }
 
 void playControl::rightWrongTextField_TextChange()
 {
-    takeHandEntry(rightWrongTextField, [this](qint64 v, bool show) {
-        storeWrong(mrightWrong, rightWrongTextField, holder().rightWrong, v, show);
-    });
+    takeWrongEntry(rightWrongTextField, mrightWrong, holder().rightWrong);
+}
+
+void playControl::takeTotalEntry(QLineEdit *field, qint64 &member, qint64 &boardField)
+{
+    takeHandEntry(field, [&](qint64 v, bool show) { storeTotal(member, field, boardField, v, show); });
+}
+
+void playControl::takeWrongEntry(QLineEdit *field, qint64 &member, qint64 &boardField)
+{
+    takeHandEntry(field, [&](qint64 v, bool show) { storeWrong(member, field, boardField, v, show); });
 }

@@ -20,12 +20,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-constexpr int L = Anchors::Left;
-constexpr int T = Anchors::Top;
-constexpr int R = Anchors::Right;
-constexpr int B = Anchors::Bottom;
-} // namespace
+using enum Anchors::Edge;
 
 playControl::playControl(SoundLibrary &sounds, QWidget *parent) : QWidget(parent), msounds(sounds)
 {

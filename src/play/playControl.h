@@ -155,6 +155,8 @@ private:
     // Hand entry: hands the field's number to `store`, and when the host
     // leaves a field with an unfinished number, shows the value again.
     void takeHandEntry(QLineEdit *field, const std::function<void(qint64, bool)> &store);
+    void takeTotalEntry(QLineEdit *field, qint64 &member, qint64 &boardField);
+    void takeWrongEntry(QLineEdit *field, qint64 &member, qint64 &boardField);
     void awardTo(qint64 &total, void (playControl::*setter)(qint64));
     void countWrong(qint64 wrong, void (playControl::*setter)(qint64));
     void toggleMarkOfSelectedRow(TWListbox *list, void (playControl::*changed)(int, int));

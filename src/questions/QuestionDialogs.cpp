@@ -33,6 +33,22 @@ T *place(T *widget, const char *name, const QRect &rect)
     return widget;
 }
 
+// The number field's key filter, "Abbrechen" (Escape) and "Speichern"
+// (Return) at `top`, and the keyboard order text, number, save, cancel.
+void addButtons(QDialog &dialog, int top, QLineEdit *text, QLineEdit *number,
+                QPushButton *&cancel, QPushButton *&save)
+{
+    number->installEventFilter(new DigitKeyFilter(number));
+    cancel = place(new QPushButton(u"Abbrechen"_s, &dialog), "cancelButton", {361, top, 91, 20});
+    save = place(new QPushButton(u"Speichern"_s, &dialog), "saveButton", {464, top, 96, 20});
+    save->setDefault(true);
+    cancel->setAutoDefault(false);
+    QWidget::setTabOrder(text, number);
+    QWidget::setTabOrder(number, save);
+    QWidget::setTabOrder(save, cancel);
+    text->setFocus();
+}
+
 // A whole number from a field; empty counts as 0, pasted junk is read as
 // far as it is a number.
 qint64 fieldNumber(const QLineEdit *field)
@@ -81,16 +97,7 @@ QuestionWindow::QuestionWindow(QWidget *parent) : QDialog(parent)
     Label2 = place(new QLabel(u"Punktmultiplikator:"_s, this), "Label2", {20, 79, 120, 20});
     pointmodifierTextField =
         place(new QLineEdit(u"1"_s, this), "pointmodifierTextField", {141, 78, 419, 22});
-    pointmodifierTextField->installEventFilter(new DigitKeyFilter(pointmodifierTextField));
-    cancelButton = place(new QPushButton(u"Abbrechen"_s, this), "cancelButton", {361, 120, 91, 20});
-    saveButton = place(new QPushButton(u"Speichern"_s, this), "saveButton", {464, 120, 96, 20});
-    saveButton->setDefault(true);
-    cancelButton->setAutoDefault(false);
-    setTabOrder(questionTextField, pointmodifierTextField);
-    setTabOrder(pointmodifierTextField, saveButton);
-    setTabOrder(saveButton, cancelButton);
-    questionTextField->setFocus();
-
+    addButtons(*this, 120, questionTextField, pointmodifierTextField, cancelButton, saveButton);
     connect(saveButton, &QPushButton::clicked, this, &QuestionWindow::saveButton_Action);
     connect(cancelButton, &QPushButton::clicked, this, &QuestionWindow::cancelButton_Action);
 }
@@ -145,15 +152,7 @@ AnswerWindow::AnswerWindow(QWidget *parent) : QDialog(parent)
     captionTextField = place(new QLineEdit(this), "captionTextField", {141, 20, 419, 22});
     Label2 = place(new QLabel(u"Anzahl der Leute:"_s, this), "Label2", {20, 47, 120, 20});
     amountTextField = place(new QLineEdit(u"10"_s, this), "amountTextField", {141, 46, 419, 22});
-    amountTextField->installEventFilter(new DigitKeyFilter(amountTextField));
-    cancelButton = place(new QPushButton(u"Abbrechen"_s, this), "cancelButton", {361, 88, 91, 20});
-    saveButton = place(new QPushButton(u"Speichern"_s, this), "saveButton", {464, 88, 96, 20});
-    saveButton->setDefault(true);
-    cancelButton->setAutoDefault(false);
-    setTabOrder(captionTextField, amountTextField);
-    setTabOrder(amountTextField, saveButton);
-    setTabOrder(saveButton, cancelButton);
-    captionTextField->setFocus();
+    addButtons(*this, 88, captionTextField, amountTextField, cancelButton, saveButton);
 
     connect(saveButton, &QPushButton::clicked, this, &AnswerWindow::saveButton_Action);
     connect(cancelButton, &QPushButton::clicked, this, &AnswerWindow::cancelButton_Action);

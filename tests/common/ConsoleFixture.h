@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeSound.h"
+#include "Marks.h"
 #include "board/BeamerControlHolder.h"
 #include "console/German.h"
 #include "console/MainWindow.h"
@@ -51,14 +52,6 @@ struct ConsoleFixture
     {
         QFile f(app->filePath());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-
-    // The host clicks the check box of a row (through the model, as the view does).
-    static void clickMark(ListboxModel &model, int row)
-    {
-        const QModelIndex cell = model.index(row, 2);
-        const bool checked = model.data(cell, Qt::CheckStateRole).toInt() == Qt::Checked;
-        model.setData(cell, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
     }
 
     // The text of a list's cell.

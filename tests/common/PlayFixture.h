@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeSound.h"
+#include "Marks.h"
 #include "board/BeamerControlHolder.h"
 #include "console/TWListbox.h"
 #include "play/playControl.h"
@@ -14,18 +15,18 @@
 // play panel with fake sounds, as the main window would hold it.
 struct PlayFixture
 {
-    // Questions as "caption" -> multiplier and amounts.
-    struct Spec
+    // A question to start with: caption, multiplier and amounts.
+    struct Planned
     {
         QString caption;
         qint64 multiplier;
         QList<qint64> amounts;
     };
 
-    explicit PlayFixture(const QList<Spec> &questions = defaultSet())
+    explicit PlayFixture(const QList<Planned> &questions = defaultSet())
     {
         app = std::make_unique<App>(folder.path());
-        for (const Spec &s : questions) {
+        for (const Planned &s : questions) {
             auto q = std::make_shared<Question>();
             q->setCaption(s.caption);
             q->setPointModifier(s.multiplier);
@@ -38,7 +39,7 @@ struct PlayFixture
         panel->refillQuestions();
     }
 
-    static QList<Spec> defaultSet()
+    static QList<Planned> defaultSet()
     {
         return {{QStringLiteral("Erste"), 3, {30, 25, 10}},
                 {QStringLiteral("Zweite"), 1, {40, 30, 20, 10}},
@@ -49,13 +50,6 @@ struct PlayFixture
     ListboxModel &questionMarks() const { return *panel->questionsListbox->rows(); }
     ListboxModel &answerMarks() const { return *panel->answersListbox->rows(); }
 
-    // The host clicks the check box of a row (through the model, as the view does).
-    static void clickMark(ListboxModel &model, int row)
-    {
-        const QModelIndex cell = model.index(row, 2);
-        const bool checked = model.data(cell, Qt::CheckStateRole).toInt() == Qt::Checked;
-        model.setData(cell, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
-    }
     void clickQuestion(int row) const { clickMark(questionMarks(), row); }
     void clickAnswer(int row) const { clickMark(answerMarks(), row); }
 

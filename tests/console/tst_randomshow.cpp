@@ -110,13 +110,13 @@ private:
     void pickQuestion()
     {
         if (p.questionsListbox->isEnabled() && p.questionsListbox->rowCount() > 0)
-            ConsoleFixture::clickMark(*p.questionsListbox->rows(), randomRow(p.questionsListbox->rowCount()));
+            clickMark(*p.questionsListbox->rows(), randomRow(p.questionsListbox->rowCount()));
     }
     void withdraw() { QTest::mouseClick(p.questionCancelButton, Qt::LeftButton); }
     void toggleAnswer()
     {
         if (p.answersListbox->isEnabled() && p.answersListbox->rowCount() > 0)
-            ConsoleFixture::clickMark(*p.answersListbox->rows(), randomRow(p.answersListbox->rowCount()));
+            clickMark(*p.answersListbox->rows(), randomRow(p.answersListbox->rowCount()));
     }
     void spaceIn(TWListbox *list)
     {
