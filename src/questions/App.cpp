@@ -99,22 +99,20 @@ void App::load()
             // A question cut short by a faulty object is saved as it was read;
             // the original is kept aside quietly, since nothing is reported.
             if (content.incompleteQuestion)
-                reportUnusableFile({}, false);
+                keepOriginalFile({});
             break;
         case Problem::AccessError:
-            reportUnusableFile(u"Error accessing file."_s, true);
+            keepOriginalFile(u"Error accessing file."_s);
             break;
         case Problem::TooLarge:
-            reportUnusableFile(u"Die Fragensammlung ist zu groß, um gelesen zu werden "
-                               u"(mehr als 32 MiB)."_s,
-                               true);
+            keepOriginalFile(u"Die Fragensammlung ist zu groß, um gelesen zu werden "
+                             u"(mehr als 32 MiB)."_s);
             break;
         case Problem::NotJson:
         case Problem::NoQuestionsArray:
         case Problem::ElementNotObject:
-            reportUnusableFile(u"Die Fragensammlung konnte nicht vollständig gelesen werden: "
-                               u"Die Datei ist beschädigt oder hat ein unbekanntes Format."_s,
-                               true);
+            keepOriginalFile(u"Die Fragensammlung konnte nicht vollständig gelesen werden: "
+                             u"Die Datei ist beschädigt oder hat ein unbekanntes Format."_s);
             break;
         }
     }
@@ -122,10 +120,10 @@ void App::load()
     QuestionsChanged();
 }
 
-void App::reportUnusableFile(QString message, bool tellHost)
+void App::keepOriginalFile(QString message)
 {
     const QString copy = QuestionSetFile::keepUnreadableCopy(filePath(), QDateTime::currentDateTime());
-    if (!tellHost)
+    if (message.isEmpty())
         return;
     if (!copy.isEmpty()) {
         message += u"\n\nEine unveränderte Kopie der Datei liegt unter:\n"_s

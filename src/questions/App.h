@@ -67,8 +67,10 @@ public:
     bool savingBlocked() const { return msavingBlocked; }
 
 private:
-    // Keeps a copy of the file that could not be used and tells the host.
-    void reportUnusableFile(QString message, bool tellHost);
+    // Keeps a byte-identical copy of the file before it is rewritten. With a
+    // message, tells the host where the copy is, or, when none could be
+    // made, that nothing is saved in this run.
+    void keepOriginalFile(QString message);
     void showMessage(const QString &text);
 
     QString mdataFolder;
