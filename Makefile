@@ -42,7 +42,8 @@ fuzz: setup
 	./tools/fuzz.sh $(FUZZ_SECONDS)
 
 soak: build
-	SOAK_ACTIONS=$(SOAK_ACTIONS) QT_QPA_PLATFORM=offscreen ./build/tests/tst_randomshow
+	SOAK_ACTIONS=$(SOAK_ACTIONS) QT_QPA_PLATFORM=offscreen QTEST_FUNCTION_TIMEOUT=86400000 \
+		./build/tests/tst_randomshow -maxwarnings 0 soak
 
 clean:
 	rm -rf build build-asan build-fuzz

@@ -260,6 +260,8 @@ void runShow(quint32 seed, int actions)
     QStringList recent;
     for (int i = 0; i < actions; ++i) {
         recent << show.act();
+        if (i > 0 && i % 10000 == 0)
+            qInfo("seed %u: %d actions without a broken promise", seed, i);
         if (recent.size() > 12)
             recent.removeFirst();
         const QString broken = show.broken();
