@@ -25,20 +25,24 @@ std::unique_ptr<RecordingPaintDevice> record(const BeamerControlHolder &holder, 
     return device;
 }
 
-double widthAt(const QString &text, double size)
+// Metrics of the board font at a size in board units, on a 96-dpi device
+// like the recorder.
+QFontMetricsF metricsAt(double size)
 {
+    static const QImage device(1, 1, QImage::Format_RGB32);
     QFont font(BoardRenderer::fontFamily);
     font.setPointSizeF(size * 72.0 / 96.0);
-    QImage image(1, 1, QImage::Format_RGB32); // 96 dpi, like the recorder
-    return QFontMetricsF(font, &image).horizontalAdvance(text);
+    return QFontMetricsF(font, &device);
+}
+
+double widthAt(const QString &text, double size)
+{
+    return metricsAt(size).horizontalAdvance(text);
 }
 
 double lineHeightAt(double size)
 {
-    QFont font(BoardRenderer::fontFamily);
-    font.setPointSizeF(size * 72.0 / 96.0);
-    QImage image(1, 1, QImage::Format_RGB32);
-    return QFontMetricsF(font, &image).height();
+    return metricsAt(size).height();
 }
 
 // Text positions are kept in 1/64 pixel on their way to the paint engine.
