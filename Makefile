@@ -5,7 +5,7 @@ BENCH_ARGS ?=
 FUZZ_SECONDS ?= 600
 SOAK_ACTIONS ?= 200000
 
-.PHONY: setup configure build run test configure-asan test-asan bench screenshots package fuzz soak clean
+.PHONY: setup configure build run test configure-asan test-asan bench screenshots package fuzz soak format format-check clean
 
 setup:
 	@./tools/install-deps.sh
@@ -44,6 +44,16 @@ fuzz: setup
 soak: build
 	SOAK_ACTIONS=$(SOAK_ACTIONS) QT_QPA_PLATFORM=offscreen QTEST_FUNCTION_TIMEOUT=86400000 \
 		./build/tests/tst_randomshow -maxwarnings 0 soak
+
+# The style file is the law: `make format` rewrites, `make format-check` fails
+# on any file that differs from it (CI runs the check).
+FORMAT_FILES = $(shell git ls-files '*.cpp' '*.h')
+
+format: setup
+	clang-format -i $(FORMAT_FILES)
+
+format-check: setup
+	clang-format --dry-run --Werror $(FORMAT_FILES)
 
 clean:
 	rm -rf build build-asan build-fuzz

@@ -39,16 +39,21 @@ inline double medianMs(int runs, const std::function<void()> &work)
 // umlauts and slashes, as a host would type them.
 inline QList<QuestionPtr> germanQuestionSet(int count)
 {
-    static const char16_t *subjects[] = {u"das man auf einer Hochzeit isst", u"wofür man Geld ausgibt",
-                                         u"das Kindern gefällt", u"was man im Urlaub vergisst",
-                                         u"einen Grund für Verspätung", u"das man über Schwiegereltern sagt"};
-    static const char16_t *answers[] = {u"Torte / Kuchen", u"Süßigkeiten", u"Fahrkarte", u"Geschenke",
-                                        u"Blumen / Sträuße", u"Führerschein", u"Größe", u"Brötchen"};
+    static const char16_t *subjects[] = {u"das man auf einer Hochzeit isst",
+                                         u"wofür man Geld ausgibt",
+                                         u"das Kindern gefällt",
+                                         u"was man im Urlaub vergisst",
+                                         u"einen Grund für Verspätung",
+                                         u"das man über Schwiegereltern sagt"};
+    static const char16_t *answers[] = {u"Torte / Kuchen", u"Süßigkeiten",      u"Fahrkarte",
+                                        u"Geschenke",      u"Blumen / Sträuße", u"Führerschein",
+                                        u"Größe",          u"Brötchen"};
     QList<QuestionPtr> set;
     set.reserve(count);
     for (int i = 0; i < count; ++i) {
         auto q = std::make_shared<Question>();
-        q->setCaption(QString::fromUtf16(subjects[i % 6]) + QStringLiteral(" (Nr. ") + QString::number(i) + u')');
+        q->setCaption(QString::fromUtf16(subjects[i % 6]) + QStringLiteral(" (Nr. ") +
+                      QString::number(i) + u')');
         q->setPointModifier(1 + i % 3);
         for (int a = 0; a < 5; ++a)
             q->answer(QString::fromUtf16(answers[(i + a) % 8]), 40 - a * 7);

@@ -15,7 +15,8 @@ inline void answers(BeamerControlHolder &h, bool largeCrosses)
 {
     auto q = std::make_shared<Question>();
     q->answer(QStringLiteral("Torte"), 41);
-    q->answer(QStringLiteral("Blumen / Sträuße für die Brautmutter und alle Tanten der Familie"), 26);
+    q->answer(QStringLiteral("Blumen / Sträuße für die Brautmutter und alle Tanten der Familie"),
+              26);
     q->answer(QStringLiteral("Geschenke"), 19);
     q->answer(QStringLiteral("Süßigkeiten"), 9);
     q->answer(QStringLiteral("Reden"), 5);

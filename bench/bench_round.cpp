@@ -43,7 +43,8 @@ int main(int argc, char *argv[])
     App app(folder.path());
     app.questions = Bench::germanQuestionSet(20);
     app.createBeamerControlHolder();
-    MediaSoundLibrary sounds(QCoreApplication::applicationDirPath() + QStringLiteral("/../resources/sounds"));
+    MediaSoundLibrary sounds(QCoreApplication::applicationDirPath() +
+                             QStringLiteral("/../resources/sounds"));
     playControl panel(sounds);
     panel.resize(1010, 550);
     panel.refillQuestions();

@@ -33,7 +33,8 @@ int child(int argc, char *argv[])
         QTimer::singleShot(0, &application, &QCoreApplication::quit);
         result = QApplication::exec();
     } else {
-        result = runProgram(application, QString::fromLocal8Bit(argv[3]), [] { QCoreApplication::quit(); });
+        result = runProgram(application, QString::fromLocal8Bit(argv[3]),
+                            [] { QCoreApplication::quit(); });
     }
     printPeakMemory();
     return result;
@@ -50,7 +51,8 @@ Run runChild(const QStringList &args)
     QProcess process;
     QElapsedTimer timer;
     timer.start();
-    process.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("child")} + args);
+    process.start(QCoreApplication::applicationFilePath(),
+                  QStringList{QStringLiteral("child")} + args);
     process.waitForFinished(60000);
     const double ms = timer.nsecsElapsed() / 1e6;
     const QByteArray out = process.readAllStandardOutput();

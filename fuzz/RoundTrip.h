@@ -21,18 +21,18 @@ inline QByteArray written(const QuestionSetFile::Content &content)
 
 inline bool sameSet(const QuestionSetFile::Content &a, const QuestionSetFile::Content &b)
 {
-    if (a.gameName1 != b.gameName1 || a.gameName2 != b.gameName2
-        || a.questions.size() != b.questions.size())
+    if (a.gameName1 != b.gameName1 || a.gameName2 != b.gameName2 ||
+        a.questions.size() != b.questions.size())
         return false;
     for (qsizetype i = 0; i < a.questions.size(); ++i) {
         const Question &qa = *a.questions.at(i);
         const Question &qb = *b.questions.at(i);
-        if (qa.Caption() != qb.Caption() || qa.pointModifier() != qb.pointModifier()
-            || qa.answers().size() != qb.answers().size())
+        if (qa.Caption() != qb.Caption() || qa.pointModifier() != qb.pointModifier() ||
+            qa.answers().size() != qb.answers().size())
             return false;
         for (qsizetype k = 0; k < qa.answers().size(); ++k) {
-            if (qa.answers(k)->caption != qb.answers(k)->caption
-                || qa.answers(k)->amount != qb.answers(k)->amount)
+            if (qa.answers(k)->caption != qb.answers(k)->caption ||
+                qa.answers(k)->amount != qb.answers(k)->amount)
                 return false;
         }
     }

@@ -53,7 +53,8 @@ bool boardPictures(const QString &folder)
         QPainter painter(&image);
         BoardRenderer().paint(painter, holder, image.width(), image.height());
         painter.end();
-        if (!save(image, folder + QStringLiteral("/board-") + QString::fromLatin1(name) + QStringLiteral(".png")))
+        if (!save(image, folder + QStringLiteral("/board-") + QString::fromLatin1(name) +
+                             QStringLiteral(".png")))
             return false;
     }
     return true;
@@ -74,7 +75,8 @@ bool consolePictures(const QString &folder, bool desktop)
     window->move(0, 0);
     window->prepareQuestions->setSelectedRow(1);
     settle();
-    bool ok = desktop || save(window->grab().toImage(), folder + QStringLiteral("/console-prepare.png"));
+    bool ok =
+        desktop || save(window->grab().toImage(), folder + QStringLiteral("/console-prepare.png"));
 
     window->mainPanel->setCurrentIndex(1);
     window->playOpenWindow_Action();
@@ -97,8 +99,8 @@ bool consolePictures(const QString &folder, bool desktop)
         ok = save(QGuiApplication::primaryScreen()->grabWindow(0).toImage(),
                   folder + QStringLiteral("/desktop.png"));
     } else {
-        ok = ok && save(window->grab().toImage(), folder + QStringLiteral("/console-play.png"))
-            && save(board->grab().toImage(), folder + QStringLiteral("/board-window.png"));
+        ok = ok && save(window->grab().toImage(), folder + QStringLiteral("/console-play.png")) &&
+             save(board->grab().toImage(), folder + QStringLiteral("/board-window.png"));
     }
     window->close();
     delete window;
@@ -112,8 +114,9 @@ int main(int argc, char *argv[])
     installGermanTranslations();
     const QStringList args = QApplication::arguments();
     const bool desktop = args.contains(QStringLiteral("--desktop"));
-    const QString folder = args.size() > 1 && !args.last().startsWith(u'-') ? args.last()
-                                                                           : QStringLiteral("screenshots");
+    const QString folder = args.size() > 1 && !args.last().startsWith(u'-')
+                               ? args.last()
+                               : QStringLiteral("screenshots");
     QDir().mkpath(folder);
     if (desktop)
         return consolePictures(folder, true) ? 0 : 1;

@@ -152,8 +152,8 @@ void BoardRenderer::paintAnswerBoard(QPainter &painter, const BeamerControlHolde
             const Answer &answer = *answers.at(k - 1);
             const double y = double(pitch) * double(k);
             drawText(painter, QPointF(margin, y), NumberText::decimal(k) + u'.');
-            const QString caption =
-                rowMetrics.elidedText(answer.captionBeamer(), Qt::ElideRight, std::max(textWidth, 0));
+            const QString caption = rowMetrics.elidedText(answer.captionBeamer(), Qt::ElideRight,
+                                                          std::max(textWidth, 0));
             drawText(painter, QPointF(textStart, y), caption);
             drawText(painter, QPointF(amountStart, y), answer.amountBeamer());
         }

@@ -62,8 +62,8 @@ std::shared_ptr<Sound> MediaSoundLibrary::open(const QString &fileName)
 QString MediaSoundLibrary::defaultFolder()
 {
     const QString exeDir = QCoreApplication::applicationDirPath();
-    const QString installed = exeDir + u'/' + QString::fromUtf16(BuildConfig::installedDataDir)
-        + u"/sounds"_s;
+    const QString installed =
+        exeDir + u'/' + QString::fromUtf16(BuildConfig::installedDataDir) + u"/sounds"_s;
     if (QFileInfo(installed).isDir())
         return QFileInfo(installed).canonicalFilePath();
     return exeDir + u"/resources/sounds"_s;

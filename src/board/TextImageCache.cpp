@@ -13,9 +13,9 @@ void TextImageCache::drawText(QPainter &painter, const QPointF &position, const 
 {
     const bool large = QFontMetricsF(painter.font(), painter.device()).height() > largeTextPixels;
     // Other engines (printing, recording, OpenGL) draw text their own way.
-    if (!large || text.isEmpty() || !painter.paintEngine()
-        || painter.paintEngine()->type() != QPaintEngine::Raster
-        || !painter.worldTransform().isIdentity()) {
+    if (!large || text.isEmpty() || !painter.paintEngine() ||
+        painter.paintEngine()->type() != QPaintEngine::Raster ||
+        !painter.worldTransform().isIdentity()) {
         painter.drawText(position, text);
         return;
     }
@@ -26,8 +26,7 @@ void TextImageCache::drawText(QPainter &painter, const QPointF &position, const 
         painter.setOpacity(1.0);
         painter.drawImage(whole + entry->offset, entry->image);
         painter.setOpacity(opacity);
-    }
-    else
+    } else
         painter.drawText(position, text);
 }
 
@@ -38,10 +37,11 @@ TextImageCache::Entry *TextImageCache::entryFor(QPainter &painter, const QPointF
     const qreal ratio = device->devicePixelRatioF();
     // The sub-pixel phase is part of the key, so the blended image has the
     // very pixels that drawing the text at that position would give.
-    const QString key = painter.font().key() + u'|' + QString::number(painter.pen().color().rgba())
-        + u'|' + QString::number(phase.x()) + u'|' + QString::number(phase.y()) + u'|'
-        + QString::number(ratio) + u'|' + QString::number(device->logicalDpiY()) + u'|'
-        + QString::number(painter.opacity()) + u'|' + text;
+    const QString key = painter.font().key() + u'|' +
+                        QString::number(painter.pen().color().rgba()) + u'|' +
+                        QString::number(phase.x()) + u'|' + QString::number(phase.y()) + u'|' +
+                        QString::number(ratio) + u'|' + QString::number(device->logicalDpiY()) +
+                        u'|' + QString::number(painter.opacity()) + u'|' + text;
     if (Entry *entry = mcache.object(key))
         return entry;
 
@@ -56,8 +56,9 @@ TextImageCache::Entry *TextImageCache::entryFor(QPainter &painter, const QPointF
 
     auto entry = std::make_unique<Entry>();
     entry->offset = offset;
-    entry->image = QImage(QSize(int(std::ceil(size.width() * ratio)), int(std::ceil(size.height() * ratio))),
-                          QImage::Format_ARGB32_Premultiplied);
+    entry->image =
+        QImage(QSize(int(std::ceil(size.width() * ratio)), int(std::ceil(size.height() * ratio))),
+               QImage::Format_ARGB32_Premultiplied);
     entry->image.setDevicePixelRatio(ratio);
     const int dotsPerMeter = int(std::lround(device->logicalDpiY() / 0.0254));
     entry->image.setDotsPerMeterX(dotsPerMeter);

@@ -33,8 +33,8 @@ void BeamerCanvas::paintEvent(QPaintEvent *)
     }
     mrenderer.paint(painter, *h, width(), height());
     // While the multiplier screen shows, prepare the coming answer board.
-    if (h->state() == BeamerControlHolder::MultiplierScreen && h->question
-        && (h->question != mwarmQuestion.lock() || size() != mwarmSize)) {
+    if (h->state() == BeamerControlHolder::MultiplierScreen && h->question &&
+        (h->question != mwarmQuestion.lock() || size() != mwarmSize)) {
         mwarmQuestion = h->question;
         mwarmSize = size();
         QTimer::singleShot(0, this, &BeamerCanvas::warmUp);

@@ -13,7 +13,16 @@ class Anchors
 {
 public:
     // The edges a control keeps its distance to, by name or letter.
-    enum Edge { Left = 1, Top = 2, Right = 4, Bottom = 8, L = Left, T = Top, R = Right, B = Bottom };
+    enum Edge {
+        Left = 1,
+        Top = 2,
+        Right = 4,
+        Bottom = 8,
+        L = Left,
+        T = Top,
+        R = Right,
+        B = Bottom
+    };
 
     explicit Anchors(QSize designSize) : mdesignSize(designSize) {}
 

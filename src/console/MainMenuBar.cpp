@@ -35,7 +35,8 @@ MainMenuBar::MainMenuBar(QWidget *parent) : QMenuBar(parent)
     EditMenu = addMenu(u"&Edit"_s);
     const auto edit = [this](const QString &caption, std::function<void(QLineEdit *)> command,
                              const QKeySequence &keys) {
-        QAction *action = EditMenu->addAction(caption, this, [command] { onFocusedField(command); });
+        QAction *action =
+            EditMenu->addAction(caption, this, [command] { onFocusedField(command); });
         action->setShortcut(keys);
         return action;
     };

@@ -37,8 +37,8 @@ void MainWindow::Layout()
 {
     setMenuBar(MainMenuBar::shared());
     setWindowTitle(u"Regiemonitor"_s);
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
     auto *content = new QWidget(this);
     content->setMinimumSize(900, 490);
     content->setMaximumSize(32000, 32000);
@@ -58,7 +58,9 @@ void MainWindow::createControls()
     mainPanel->setCurrentIndex(0);
     manchors.add(mainPanel, {20, 20, 1010, 588}, L | T | R | B);
 
-    const auto named = [](QWidget *w, const char *name) { w->setObjectName(QLatin1StringView(name)); };
+    const auto named = [](QWidget *w, const char *name) {
+        w->setObjectName(QLatin1StringView(name));
+    };
     const auto button = [&](const char *name, const QString &text, const QRect &r, QWidget *tab) {
         auto *b = new QPushButton(text, tab);
         named(b, name);
@@ -93,9 +95,12 @@ void MainWindow::createControls()
     prepareQuestions->setDropIndicatorShown(true);
     prepareQuestions->setContextMenuPolicy(Qt::CustomContextMenu);
     manchors.add(prepareQuestions, {40, 90, 478, 502}, L | T | B);
-    questionDeleteButton = button("questionDeleteButton", u"Löschen"_s, {247, 59, 70, 20}, mprepareTab);
-    questionEditButton = button("questionEditButton", u"Bearbeiten"_s, {329, 58, 85, 20}, mprepareTab);
-    questionAddButton = button("questionAddButton", u"Hinzufügen"_s, {426, 58, 92, 20}, mprepareTab);
+    questionDeleteButton =
+        button("questionDeleteButton", u"Löschen"_s, {247, 59, 70, 20}, mprepareTab);
+    questionEditButton =
+        button("questionEditButton", u"Bearbeiten"_s, {329, 58, 85, 20}, mprepareTab);
+    questionAddButton =
+        button("questionAddButton", u"Hinzufügen"_s, {426, 58, 92, 20}, mprepareTab);
     questionAddButton->setToolTip(u"Frage hinzufügen"_s);
 
     answerLabel = label("answerLabel", u"Antworten"_s, {538, 50, 109, 40}, L | T, true, 20);
@@ -109,8 +114,9 @@ void MainWindow::createControls()
     answerEditButton = button("answerEditButton", u"Bearbeiten"_s, {823, 58, 85, 20}, mprepareTab);
     answerAddButton = button("answerAddButton", u"Hinzufügen"_s, {920, 59, 90, 20}, mprepareTab);
 
-    answerAmountCountDescriptionLabel = label("answerAmountCountDescriptionLabel",
-                                              u"Summe der Leute:"_s, {538, 486, 128, 20}, L | B, true);
+    answerAmountCountDescriptionLabel =
+        label("answerAmountCountDescriptionLabel", u"Summe der Leute:"_s, {538, 486, 128, 20},
+              L | B, true);
     answerAmountCountLabel =
         label("answerAmountCountLabel", u"0"_s, {667, 486, 100, 20}, L | B, false);
     gameNameLabel = label("gameNameLabel", u"Spielname:"_s, {530, 540, 100, 20}, L | B, true);
@@ -121,7 +127,8 @@ void MainWindow::createControls()
     named(gameName2Field, "gameName2Field");
     manchors.add(gameName2Field, {621, 566, 381, 22}, L | B);
 
-    playOpenWindow = button("playOpenWindow", u"Beamer-Fenster öffnen"_s, {40, 58, 190, 20}, mplayTab);
+    playOpenWindow =
+        button("playOpenWindow", u"Beamer-Fenster öffnen"_s, {40, 58, 190, 20}, mplayTab);
     playControl1 = new playControl(*mservices.sounds, mplayTab);
     named(playControl1, "playControl1");
     playControl1->hide();
@@ -142,7 +149,8 @@ void MainWindow::connectHandlers()
     connect(gameName1Field, &QLineEdit::textEdited, this, &MainWindow::gameName1Field_TextChange);
     connect(gameName2Field, &QLineEdit::textEdited, this, &MainWindow::gameName2Field_TextChange);
     connect(prepareQuestions, &TWListbox::change, this, &MainWindow::prepareQuestions_Change);
-    connect(prepareQuestions, &TWListbox::doubleClick, this, &MainWindow::prepareQuestions_DoubleClick);
+    connect(prepareQuestions, &TWListbox::doubleClick, this,
+            &MainWindow::prepareQuestions_DoubleClick);
     connect(prepareQuestions, &TWListbox::dragReorderRows, this,
             &MainWindow::prepareQuestions_DragReorderRows);
     connect(prepareQuestions, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
@@ -155,12 +163,14 @@ void MainWindow::connectHandlers()
                         &MainWindow::prepareAnswer_ContextualMenuAction);
     });
     connect(questionAddButton, &QPushButton::clicked, this, &MainWindow::questionAddButton_Action);
-    connect(questionEditButton, &QPushButton::clicked, this, &MainWindow::questionEditButton_Action);
+    connect(questionEditButton, &QPushButton::clicked, this,
+            &MainWindow::questionEditButton_Action);
     connect(questionDeleteButton, &QPushButton::clicked, this,
             &MainWindow::questionDeleteButton_Action);
     connect(answerAddButton, &QPushButton::clicked, this, &MainWindow::answerAddButton_Action);
     connect(answerEditButton, &QPushButton::clicked, this, &MainWindow::answerEditButton_Action);
-    connect(answerDeleteButton, &QPushButton::clicked, this, &MainWindow::answerDeleteButton_Action);
+    connect(answerDeleteButton, &QPushButton::clicked, this,
+            &MainWindow::answerDeleteButton_Action);
     if (updateCheckUrlConnection) {
         connect(updateCheckUrlConnection, &UpdateCheck::contentReceived, this,
                 &MainWindow::updateCheckUrlConnection_ContentReceived);
@@ -194,8 +204,8 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 void MainWindow::placeInWindow(QWidget *widget, const QRect &windowRect)
 {
     QWidget *container = widget->parentWidget();
-    const QPoint origin = container == centralWidget() ? QPoint()
-                                                       : container->mapTo(centralWidget(), QPoint());
+    const QPoint origin =
+        container == centralWidget() ? QPoint() : container->mapTo(centralWidget(), QPoint());
     widget->setGeometry(windowRect.translated(-origin));
 }
 

@@ -193,7 +193,8 @@ void MainWindow::runByTag(QAction *item, void (MainWindow::*edit)(), void (MainW
 
 void MainWindow::prepareQuestions_ContextualMenuAction(QAction *item)
 {
-    runByTag(item, &MainWindow::questionEditButton_Action, &MainWindow::questionDeleteButton_Action);
+    runByTag(item, &MainWindow::questionEditButton_Action,
+             &MainWindow::questionDeleteButton_Action);
 }
 
 void MainWindow::prepareAnswer_ContextualMenuAction(QAction *item)

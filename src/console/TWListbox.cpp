@@ -7,8 +7,7 @@
 
 ListboxModel::ListboxModel(const QStringList &headings, int checkColumn, QObject *parent)
     : QAbstractTableModel(parent), mheadings(headings), mcheckColumn(checkColumn)
-{
-}
+{}
 
 void ListboxModel::setRows(int rowCount, CellText cellText)
 {
@@ -132,8 +131,8 @@ void TWListbox::setSelectedRow(int row)
         return;
     }
     const QModelIndex index = mmodel->index(row, 0);
-    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect
-                                                 | QItemSelectionModel::Rows);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                 QItemSelectionModel::Rows);
     scrollTo(index);
 }
 
@@ -183,10 +182,12 @@ int TWListbox::dropPosition(const QPoint &viewportPosition) const
     int insertBefore = mmodel->rowCount();
     if (target.isValid()) {
         const QRect rowRect = visualRect(target);
-        insertBefore = viewportPosition.y() < rowRect.center().y() ? target.row() : target.row() + 1;
+        insertBefore =
+            viewportPosition.y() < rowRect.center().y() ? target.row() : target.row() + 1;
     }
     // The position the moved row takes once it is out of its old place.
-    const int newPosition = dragged >= 0 && insertBefore > dragged ? insertBefore - 1 : insertBefore;
+    const int newPosition =
+        dragged >= 0 && insertBefore > dragged ? insertBefore - 1 : insertBefore;
     return std::min(newPosition, std::max(0, mmodel->rowCount() - 1));
 }
 

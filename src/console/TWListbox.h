@@ -54,7 +54,8 @@ class TWListbox : public QTableView
     Q_OBJECT
 
 public:
-    explicit TWListbox(const QStringList &headings, int checkColumn = -1, QWidget *parent = nullptr);
+    explicit TWListbox(const QStringList &headings, int checkColumn = -1,
+                       QWidget *parent = nullptr);
 
     ListboxModel *rows() const { return mmodel; }
     int rowCount() const { return mmodel->rowCount(); }

@@ -159,10 +159,12 @@ void playControl::rightWrongTextField_TextChange()
 
 void playControl::takeTotalEntry(QLineEdit *field, qint64 &member, qint64 &boardField)
 {
-    takeHandEntry(field, [&](qint64 v, bool show) { storeTotal(member, field, boardField, v, show); });
+    takeHandEntry(field,
+                  [&](qint64 v, bool show) { storeTotal(member, field, boardField, v, show); });
 }
 
 void playControl::takeWrongEntry(QLineEdit *field, qint64 &member, qint64 &boardField)
 {
-    takeHandEntry(field, [&](qint64 v, bool show) { storeWrong(member, field, boardField, v, show); });
+    takeHandEntry(field,
+                  [&](qint64 v, bool show) { storeWrong(member, field, boardField, v, show); });
 }

@@ -78,7 +78,8 @@ void playControl::answerSelectionChanged(int row, int column)
     Answer &answer = *manswerRows.at(row);
     answer.visible = uncovered;
     if (countPointsCheckbox->isChecked()) {
-        const qint64 points = NumberText::saturatingMul(answer.amount, mactiveQuestion->pointModifier());
+        const qint64 points =
+            NumberText::saturatingMul(answer.amount, mactiveQuestion->pointModifier());
         setOpenPoints(uncovered ? NumberText::saturatingAdd(mopenPoints, points)
                                 : NumberText::saturatingSub(mopenPoints, points));
     }

@@ -105,26 +105,39 @@ void playControl::createControls()
 
     // Names for finding the controls in tests and tools.
     const QList<std::pair<QWidget *, const char *>> names = {
-        {introButton, "introButton"}, {Label1, "Label1"}, {volumeSlider, "volumeSlider"},
-        {Label2, "Label2"}, {questionCancelButton, "questionCancelButton"},
-        {answerLabel, "answerLabel"}, {countPointsCheckbox, "countPointsCheckbox"},
-        {questionsListbox, "questionsListbox"}, {answersListbox, "answersListbox"},
-        {Label5, "Label5"}, {openPointsInput, "openPointsInput"}, {Label9, "Label9"},
-        {leftPointsAdd, "leftPointsAdd"}, {Rectangle1, "Rectangle1"},
-        {rightPointsAdd, "rightPointsAdd"}, {Label7, "Label7"},
-        {leftPointsTextField, "leftPointsTextField"}, {rightPointsTextField, "rightPointsTextField"},
-        {Label10, "Label10"}, {leftWrongButton, "leftWrongButton"},
-        {leftWrongTextField, "leftWrongTextField"}, {rightWrongButton, "rightWrongButton"},
-        {rightWrongTextField, "rightWrongTextField"}, {beamerControl1, "beamerControl1"}};
+        {introButton, "introButton"},
+        {Label1, "Label1"},
+        {volumeSlider, "volumeSlider"},
+        {Label2, "Label2"},
+        {questionCancelButton, "questionCancelButton"},
+        {answerLabel, "answerLabel"},
+        {countPointsCheckbox, "countPointsCheckbox"},
+        {questionsListbox, "questionsListbox"},
+        {answersListbox, "answersListbox"},
+        {Label5, "Label5"},
+        {openPointsInput, "openPointsInput"},
+        {Label9, "Label9"},
+        {leftPointsAdd, "leftPointsAdd"},
+        {Rectangle1, "Rectangle1"},
+        {rightPointsAdd, "rightPointsAdd"},
+        {Label7, "Label7"},
+        {leftPointsTextField, "leftPointsTextField"},
+        {rightPointsTextField, "rightPointsTextField"},
+        {Label10, "Label10"},
+        {leftWrongButton, "leftWrongButton"},
+        {leftWrongTextField, "leftWrongTextField"},
+        {rightWrongButton, "rightWrongButton"},
+        {rightWrongTextField, "rightWrongTextField"},
+        {beamerControl1, "beamerControl1"}};
     for (const auto &[widget, name] : names)
         widget->setObjectName(QLatin1StringView(name));
 
     // Keyboard order of the controls that take the focus.
     const QList<QWidget *> tabOrder = {
-        introButton,         volumeSlider,         countPointsCheckbox, questionsListbox,
-        answersListbox,      leftPointsAdd,        rightPointsAdd,      leftPointsTextField,
-        rightPointsTextField, leftWrongButton,     leftWrongTextField,  rightWrongButton,
-        rightWrongTextField, openPointsInput,      questionCancelButton};
+        introButton,          volumeSlider,    countPointsCheckbox, questionsListbox,
+        answersListbox,       leftPointsAdd,   rightPointsAdd,      leftPointsTextField,
+        rightPointsTextField, leftWrongButton, leftWrongTextField,  rightWrongButton,
+        rightWrongTextField,  openPointsInput, questionCancelButton};
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder.at(i - 1), tabOrder.at(i));
 
@@ -149,7 +162,8 @@ void playControl::connectHandlers()
     connect(rightPointsAdd, &QPushButton::clicked, this, &playControl::rightPointsAdd_Action);
     connect(leftWrongButton, &QPushButton::clicked, this, &playControl::leftWrongButton_Action);
     connect(rightWrongButton, &QPushButton::clicked, this, &playControl::rightWrongButton_Action);
-    connect(openPointsInput, &QLineEdit::textEdited, this, &playControl::openPointsInput_TextChange);
+    connect(openPointsInput, &QLineEdit::textEdited, this,
+            &playControl::openPointsInput_TextChange);
     connect(leftPointsTextField, &QLineEdit::textEdited, this,
             &playControl::leftPointsTextField_TextChange);
     connect(rightPointsTextField, &QLineEdit::textEdited, this,
@@ -158,22 +172,26 @@ void playControl::connectHandlers()
             &playControl::leftWrongTextField_TextChange);
     connect(rightWrongTextField, &QLineEdit::textEdited, this,
             &playControl::rightWrongTextField_TextChange);
-    connect(questionsListbox, &TWListbox::cellAction, this, &playControl::questionsListbox_CellAction);
+    connect(questionsListbox, &TWListbox::cellAction, this,
+            &playControl::questionsListbox_CellAction);
     connect(questionsListbox, &TWListbox::keyDown, this, &playControl::questionsListbox_KeyDown);
     connect(answersListbox, &TWListbox::cellAction, this, &playControl::answersListbox_CellAction);
     connect(answersListbox, &TWListbox::keyDown, this, &playControl::answersListbox_KeyDown);
 
     // A field left with an unfinished number shows its value again.
     const QList<std::pair<QLineEdit *, const qint64 *>> fields = {
-        {openPointsInput, &mopenPoints},   {leftPointsTextField, &mleftPoints},
-        {rightPointsTextField, &mrightPoints}, {leftWrongTextField, &mleftWrong},
+        {openPointsInput, &mopenPoints},
+        {leftPointsTextField, &mleftPoints},
+        {rightPointsTextField, &mrightPoints},
+        {leftWrongTextField, &mleftWrong},
         {rightWrongTextField, &mrightWrong}};
     for (const auto &[field, member] : fields) {
         connect(field, &QLineEdit::editingFinished, this, [this, field = field, member = member] {
             if (!NumberText::isUnfinished(field->text()))
                 return;
             const bool isWrongCount = field == leftWrongTextField || field == rightWrongTextField;
-            field->setText(NumberText::decimal(isWrongCount ? std::min<qint64>(*member, 3) : *member));
+            field->setText(
+                NumberText::decimal(isWrongCount ? std::min<qint64>(*member, 3) : *member));
         });
     }
 }

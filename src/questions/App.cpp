@@ -41,8 +41,8 @@ QString App::version()
 
 QString App::defaultDataFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u'/'
-        + QString::fromUtf16(BuildConfig::identifier);
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u'/' +
+           QString::fromUtf16(BuildConfig::identifier);
 }
 
 QString App::filePath() const
@@ -122,13 +122,14 @@ void App::load()
 
 void App::keepOriginalFile(QString message)
 {
-    const QString copy = QuestionSetFile::keepUnreadableCopy(filePath(), QDateTime::currentDateTime());
+    const QString copy =
+        QuestionSetFile::keepUnreadableCopy(filePath(), QDateTime::currentDateTime());
     if (message.isEmpty())
         return;
     if (!copy.isEmpty()) {
-        message += u"\n\nEine unveränderte Kopie der Datei liegt unter:\n"_s
-            + QDir::toNativeSeparators(copy)
-            + u"\n\nDas Programm startet mit den Fragen, die gelesen werden konnten."_s;
+        message += u"\n\nEine unveränderte Kopie der Datei liegt unter:\n"_s +
+                   QDir::toNativeSeparators(copy) +
+                   u"\n\nDas Programm startet mit den Fragen, die gelesen werden konnten."_s;
     } else {
         msavingBlocked = true;
         message += u"\n\nVon der Datei konnte keine Sicherungskopie angelegt werden. Damit sie "

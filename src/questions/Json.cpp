@@ -10,10 +10,10 @@ namespace {
 // hide in the file.
 inline bool needsUnicodeEscape(char16_t c)
 {
-    return c < 0x20 || c == 0x7F || c == 0xAD || (c >= 0x600 && c <= 0x604) || c == 0x70F
-        || c == 0x17B4 || c == 0x17B5 || (c >= 0x200C && c <= 0x200F)
-        || (c >= 0x2028 && c <= 0x202F) || (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF
-        || c >= 0xFFF0;
+    return c < 0x20 || c == 0x7F || c == 0xAD || (c >= 0x600 && c <= 0x604) || c == 0x70F ||
+           c == 0x17B4 || c == 0x17B5 || (c >= 0x200C && c <= 0x200F) ||
+           (c >= 0x2028 && c <= 0x202F) || (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF ||
+           c >= 0xFFF0;
 }
 
 char *putUnicodeEscape(char *p, char16_t c)
@@ -78,7 +78,8 @@ void appendJsonString(JsonBuffer &out, const QString &text)
             else if (escape == 'u')
                 p = putUnicodeEscape(p, c);
             else
-                p = putShortEscape(p, escape);        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(s[i + 1])) {
+                p = putShortEscape(p, escape);
+        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(s[i + 1])) {
             const char32_t cp = QChar::surrogateToUcs4(c, s[i + 1]);
             ++i;
             *p++ = char(0xF0 | (cp >> 18));

@@ -137,8 +137,9 @@ JsonObject Question::toJson() const
 void Question::sortAnswers()
 {
     // Stable, so answers with the same amount keep their order.
-    std::stable_sort(myAnswers.begin(), myAnswers.end(),
-                     [](const AnswerPtr &a, const AnswerPtr &b) { return AnswerCompare(*a, *b) < 0; });
+    std::stable_sort(
+        myAnswers.begin(), myAnswers.end(),
+        [](const AnswerPtr &a, const AnswerPtr &b) { return AnswerCompare(*a, *b) < 0; });
 }
 
 qint64 Question::AnswerCompare(const Answer &a, const Answer &b)

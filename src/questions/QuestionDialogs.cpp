@@ -18,15 +18,14 @@ namespace {
 void setUpDialog(QDialog &dialog, const QString &title, QSize size)
 {
     dialog.setWindowTitle(title);
-    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                          | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
     dialog.setFixedSize(size);
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setAttribute(Qt::WA_DeleteOnClose);
 }
 
-template<typename T>
-T *place(T *widget, const char *name, const QRect &rect)
+template<typename T> T *place(T *widget, const char *name, const QRect &rect)
 {
     widget->setObjectName(QLatin1StringView(name));
     widget->setGeometry(rect);
@@ -35,8 +34,8 @@ T *place(T *widget, const char *name, const QRect &rect)
 
 // The number field's key filter, "Abbrechen" (Escape) and "Speichern"
 // (Return) at `top`, and the keyboard order text, number, save, cancel.
-void addButtons(QDialog &dialog, int top, QLineEdit *text, QLineEdit *number,
-                QPushButton *&cancel, QPushButton *&save)
+void addButtons(QDialog &dialog, int top, QLineEdit *text, QLineEdit *number, QPushButton *&cancel,
+                QPushButton *&save)
 {
     number->installEventFilter(new DigitKeyFilter(number));
     cancel = place(new QPushButton(u"Abbrechen"_s, &dialog), "cancelButton", {361, top, 91, 20});

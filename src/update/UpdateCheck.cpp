@@ -64,10 +64,11 @@ void UpdateCheck::finish()
     // without a trace.
     const int error = reply->error();
     const bool httpError =
-        (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
-        || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
-    if (!status.isValid() || (error != QNetworkReply::NoError && !httpError)
-        || mbody.size() > maxBodyBytes) {
+        (error >= QNetworkReply::ContentAccessDenied &&
+         error <= QNetworkReply::UnknownContentError) ||
+        (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+    if (!status.isValid() || (error != QNetworkReply::NoError && !httpError) ||
+        mbody.size() > maxBodyBytes) {
         mdeadline.stop();
         return;
     }
@@ -76,8 +77,8 @@ void UpdateCheck::finish()
     if (location.isValid()) {
         // Only a few hops, and only on the same server as asked.
         const QUrl target = reply->url().resolved(location.toUrl());
-        const bool sameServer = target.scheme() == murl.scheme() && target.host() == murl.host()
-            && target.port(443) == murl.port(443);
+        const bool sameServer = target.scheme() == murl.scheme() && target.host() == murl.host() &&
+                                target.port(443) == murl.port(443);
         if (++mredirects <= maxRedirects && sameServer)
             get(target);
         else

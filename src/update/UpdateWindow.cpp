@@ -8,8 +8,8 @@
 using namespace Qt::Literals::StringLiterals;
 
 UpdateWindow::UpdateWindow(const QUrl &homepage, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                          | Qt::WindowCloseButtonHint),
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
       mhomepage(homepage)
 {
     setWindowTitle(u"Neue Version verfügbar"_s);
@@ -32,8 +32,8 @@ bool UpdateWindow::isSafeWebAddress(const QString &address)
     if (address.isEmpty() || address.size() > 2000)
         return false;
     const QUrl url(address, QUrl::StrictMode);
-    return url.isValid() && (url.scheme() == u"https" || url.scheme() == u"http")
-        && !url.host().isEmpty() && url.userInfo().isEmpty();
+    return url.isValid() && (url.scheme() == u"https" || url.scheme() == u"http") &&
+           !url.host().isEmpty() && url.userInfo().isEmpty();
 }
 
 QUrl UpdateWindow::addressToOpen() const

@@ -4,8 +4,8 @@
 #include "questions/App.h"
 
 #include <QApplication>
-#include <QMouseEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -127,8 +127,8 @@ private slots:
         }
         const QScreen *screen = QGuiApplication::primaryScreen();
         QCOMPARE(captions, (QStringList{u"Vollbild"_s, u"%1 (%2 × %3)"_s.arg(screen->name())
-                                                             .arg(screen->size().width())
-                                                             .arg(screen->size().height())}));
+                                                           .arg(screen->size().width())
+                                                           .arg(screen->size().height())}));
         actions.first()->trigger();
         QTRY_VERIFY(window.isFullScreen());
         actions.last()->trigger(); // to the same screen, staying full screen

@@ -15,7 +15,8 @@ private slots:
         BeamerControlHolder h;
         QCOMPARE(h.state(), 0);
         QCOMPARE(h.xMiddleWrongCount(), -1);
-        QVERIFY(h.logoLabel1Text.isEmpty() && h.logoLabel2Text.isEmpty() && h.multiplyerText.isEmpty());
+        QVERIFY(h.logoLabel1Text.isEmpty() && h.logoLabel2Text.isEmpty() &&
+                h.multiplyerText.isEmpty());
         QVERIFY(!h.question);
         QCOMPARE(h.leftWrong + h.rightWrong + h.leftPoints + h.rightPoints + h.openPoints, 0);
         QVERIFY(h.beamerControls.isEmpty());
@@ -64,7 +65,8 @@ private slots:
         // A plain field write shows nothing until a repaint is asked for,
         // which is deferred to the event loop.
         int paints = 0;
-        struct Counter : QObject {
+        struct Counter : QObject
+        {
             int *n;
             bool eventFilter(QObject *, QEvent *e) override
             {

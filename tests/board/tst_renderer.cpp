@@ -397,7 +397,8 @@ private slots:
         BeamerControlHolder h;
         h.logoLabel1Text = u"Herzlich willkommen zur großen Hochzeit!"_s;
         h.logoLabel2Text = u"WETTE"_s;
-        h.question = questionWith({41, 26, 9}, u"Blumen / Sträuße für die Brautmutter und alle Tanten"_s);
+        h.question =
+            questionWith({41, 26, 9}, u"Blumen / Sträuße für die Brautmutter und alle Tanten"_s);
         h.question->answers(1)->visible = true;
         h.leftPoints = 120;
         h.leftWrong = 2;
@@ -432,9 +433,9 @@ private slots:
             const QRgb *a = reinterpret_cast<const QRgb *>(cached.constScanLine(y));
             const QRgb *b = reinterpret_cast<const QRgb *>(direct.constScanLine(y));
             for (int x = 0; x < width; ++x) {
-                largestDifference = std::max({largestDifference, qAbs(qRed(a[x]) - qRed(b[x])),
-                                              qAbs(qGreen(a[x]) - qGreen(b[x])),
-                                              qAbs(qBlue(a[x]) - qBlue(b[x]))});
+                largestDifference =
+                    std::max({largestDifference, qAbs(qRed(a[x]) - qRed(b[x])),
+                              qAbs(qGreen(a[x]) - qGreen(b[x])), qAbs(qBlue(a[x]) - qBlue(b[x]))});
             }
         }
         // Exact, but for the crosses' opacity that is baked into their image.

@@ -43,10 +43,7 @@ struct ConsoleFixture
             qWarning("the console did not show");
     }
 
-    ~ConsoleFixture()
-    {
-        delete window;
-    }
+    ~ConsoleFixture() { delete window; }
 
     QByteArray fileBytes() const
     {

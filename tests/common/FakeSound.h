@@ -13,7 +13,9 @@ public:
     class FakeSound : public Sound
     {
     public:
-        FakeSound(FakeSoundLibrary &library, QString name) : mlibrary(library), mname(std::move(name)) {}
+        FakeSound(FakeSoundLibrary &library, QString name)
+            : mlibrary(library), mname(std::move(name))
+        {}
         void play() override
         {
             playing = true;

@@ -9,8 +9,7 @@ class RecordingEngine : public QPaintEngine
 public:
     explicit RecordingEngine(RecordingPaintDevice *device)
         : QPaintEngine(QPaintEngine::AllFeatures), mdevice(device)
-    {
-    }
+    {}
 
     bool begin(QPaintDevice *) override { return true; }
     bool end() override { return true; }
@@ -51,8 +50,7 @@ private:
 
 RecordingPaintDevice::RecordingPaintDevice(QSize size)
     : msize(size), mengine(std::make_unique<RecordingEngine>(this))
-{
-}
+{}
 
 RecordingPaintDevice::~RecordingPaintDevice() = default;
 
@@ -74,18 +72,27 @@ QList<RecordingPaintDevice::Text> RecordingPaintDevice::textsNamed(const QString
 int RecordingPaintDevice::metric(PaintDeviceMetric metric) const
 {
     switch (metric) {
-    case PdmWidth: return msize.width();
-    case PdmHeight: return msize.height();
-    case PdmWidthMM: return msize.width() * 254 / 960;
-    case PdmHeightMM: return msize.height() * 254 / 960;
-    case PdmNumColors: return 0x7fffffff;
-    case PdmDepth: return 32;
+    case PdmWidth:
+        return msize.width();
+    case PdmHeight:
+        return msize.height();
+    case PdmWidthMM:
+        return msize.width() * 254 / 960;
+    case PdmHeightMM:
+        return msize.height() * 254 / 960;
+    case PdmNumColors:
+        return 0x7fffffff;
+    case PdmDepth:
+        return 32;
     case PdmDpiX:
     case PdmDpiY:
     case PdmPhysicalDpiX:
-    case PdmPhysicalDpiY: return 96;
-    case PdmDevicePixelRatio: return 1;
-    case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
+    case PdmPhysicalDpiY:
+        return 96;
+    case PdmDevicePixelRatio:
+        return 1;
+    case PdmDevicePixelRatioScaled:
+        return int(QPaintDevice::devicePixelRatioFScale());
     }
     return 0;
 }

@@ -10,11 +10,11 @@ bool run(const QStringList &args, QString *error)
 {
     QProcess process;
     process.start(args.first(), args.mid(1));
-    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0) {
+    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
         if (error)
-            *error = args.join(u' ') + u": "_s
-                + QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+            *error = args.join(u' ') + u": "_s +
+                     QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
         return false;
     }
     return true;
@@ -23,10 +23,9 @@ bool run(const QStringList &args, QString *error)
 
 TmpfsMount::TmpfsMount(int sizeKiB)
 {
-    mmounted = mdir.isValid()
-        && run({u"mount"_s, u"-t"_s, u"tmpfs"_s, u"-o"_s, u"size=%1k"_s.arg(sizeKiB), u"tmpfs"_s,
-                mdir.path()},
-               &merror);
+    mmounted = mdir.isValid() && run({u"mount"_s, u"-t"_s, u"tmpfs"_s, u"-o"_s,
+                                      u"size=%1k"_s.arg(sizeKiB), u"tmpfs"_s, mdir.path()},
+                                     &merror);
 }
 
 TmpfsMount::~TmpfsMount()

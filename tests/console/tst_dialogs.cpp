@@ -49,8 +49,9 @@ private slots:
         QApplication::setActiveWindow(&q);
         QVERIFY(QTest::qWaitForWindowActive(&q));
         q.questionTextField->setFocus();
-        for (QWidget *next : {static_cast<QWidget *>(q.pointmodifierTextField),
-                              static_cast<QWidget *>(q.saveButton), static_cast<QWidget *>(q.cancelButton)}) {
+        for (QWidget *next :
+             {static_cast<QWidget *>(q.pointmodifierTextField),
+              static_cast<QWidget *>(q.saveButton), static_cast<QWidget *>(q.cancelButton)}) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), next);
         }
@@ -150,7 +151,8 @@ private slots:
         QCOMPARE(f.window->prepareQuestions->selectedRow(), 5);
         QCOMPARE(f.window->playControl1->questionsListbox->rowCount(), 6);
         QCOMPARE(f.window->answerAmountCountLabel->text(), u"0"_s);
-        QVERIFY(f.fileBytes().contains(R"({"pointModifier":2,"caption":"was auf keiner Feier fehlt","answers":[]})"));
+        QVERIFY(f.fileBytes().contains(
+            R"({"pointModifier":2,"caption":"was auf keiner Feier fehlt","answers":[]})"));
     }
 
     void editingAQuestionKeepsItsAnswers()
@@ -174,8 +176,10 @@ private slots:
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("message");
         QTest::newRow("0") << u"Zug"_s << u"0"_s << u"Die Anzahl der Leute muss positiv sein. "_s;
-        QTest::newRow("empty amount") << u"Zug"_s << QString() << u"Die Anzahl der Leute muss positiv sein. "_s;
-        QTest::newRow("100") << u"Zug"_s << u"100"_s << u"Die Anzahl der Leute muss kleiner als 100 sein. "_s;
+        QTest::newRow("empty amount")
+            << u"Zug"_s << QString() << u"Die Anzahl der Leute muss positiv sein. "_s;
+        QTest::newRow("100") << u"Zug"_s << u"100"_s
+                             << u"Die Anzahl der Leute muss kleiner als 100 sein. "_s;
         QTest::newRow("no caption") << u" "_s << u"0"_s << u"Du hast keine Antwort eingegeben."_s;
         QTest::newRow("99") << u"Zug"_s << u"99"_s << QString();
         QTest::newRow("1") << u"Zug"_s << u"1"_s << QString();
@@ -194,7 +198,8 @@ private slots:
         dialog->saveButton_Action();
         QCOMPARE(answerer.texts, message.isEmpty() ? QStringList() : QStringList{message});
         QCOMPARE(f.app->questions.at(0)->answers().size(), message.isEmpty() ? 4 : 3);
-        QCOMPARE(bool(dialog), !message.isEmpty() || !QTest::qWaitFor([&] { return !dialog; }, 1000));
+        QCOMPARE(bool(dialog),
+                 !message.isEmpty() || !QTest::qWaitFor([&] { return !dialog; }, 1000));
         if (dialog)
             dialog->close();
     }
@@ -225,7 +230,8 @@ private slots:
         dialog->saveButton_Action();
         QCOMPARE(answersText(q), u"Bus:40,Bahn:34,Flugzeug:30,Konzert:20"_s);
         QVERIFY(q.answers(0)->visible);
-        QVERIFY(f.fileBytes().contains(R"("answers":[{"amount":40,"caption":"Bus"},{"amount":34,"caption":"Bahn"})"));
+        QVERIFY(f.fileBytes().contains(
+            R"("answers":[{"amount":40,"caption":"Bus"},{"amount":34,"caption":"Bahn"})"));
     }
 
     // "Abbrechen", Escape and the close box leave the set and the file as they were.
@@ -249,7 +255,8 @@ private slots:
                                                   f.window->findChild<QuestionWindow *>()};
         for (const QPointer<QDialog> &dialog : dialogs) {
             if (how == 0)
-                QTest::mouseClick(dialog->findChild<QPushButton *>(u"cancelButton"_s), Qt::LeftButton);
+                QTest::mouseClick(dialog->findChild<QPushButton *>(u"cancelButton"_s),
+                                  Qt::LeftButton);
             else if (how == 1)
                 QTest::keyClick(dialog, Qt::Key_Escape);
             else

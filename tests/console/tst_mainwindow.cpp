@@ -32,7 +32,8 @@ void dropOnRow(MainWindow &window, int row, bool upperHalf)
 QStringList fileCaptions(const QByteArray &file)
 {
     QStringList list;
-    const QJsonArray questions = QJsonDocument::fromJson(file).object().value(u"questions"_s).toArray();
+    const QJsonArray questions =
+        QJsonDocument::fromJson(file).object().value(u"questions"_s).toArray();
     for (const QJsonValue &q : questions)
         list << q.toObject().value(u"caption"_s).toString();
     return list;
@@ -99,8 +100,9 @@ private slots:
         const auto actions = bar->EditMenu->actions();
         for (QAction *a : actions)
             edit << (a->isSeparator() ? u"-"_s : a->text() + u' ' + a->shortcut().toString());
-        QCOMPARE(edit, (QStringList{u"&Undo Ctrl+Z"_s, u"-"_s, u"Cu&t Ctrl+X"_s, u"&Copy Ctrl+C"_s,
-                                    u"&Paste Ctrl+V"_s, u"&Delete "_s, u"-"_s, u"Select &All Ctrl+A"_s}));
+        QCOMPARE(edit,
+                 (QStringList{u"&Undo Ctrl+Z"_s, u"-"_s, u"Cu&t Ctrl+X"_s, u"&Copy Ctrl+C"_s,
+                              u"&Paste Ctrl+V"_s, u"&Delete "_s, u"-"_s, u"Select &All Ctrl+A"_s}));
         // The edit items act on the focused text field; cutting is an edit.
         f.window->gameName1Field->setFocus();
         QTRY_VERIFY(f.window->gameName1Field->hasFocus());
@@ -122,15 +124,12 @@ private slots:
         // question list width, answer list left and width, answer buttons
         // (delete, edit, add), question buttons, name label, fields left and
         // width, sum labels.
-        QTest::newRow("opening size") << 1050
-                                      << QList<int>{465, 525, 485, 745, 825, 920, 238, 318, 413,
-                                                    525, 625, 385, 525, 653};
-        QTest::newRow("minimum size") << 900
-                                      << QList<int>{390, 450, 410, 595, 675, 770, 163, 243, 338,
-                                                    450, 550, 310, 450, 578};
-        QTest::newRow("odd width") << 1051
-                                   << QList<int>{465, 525, 485, 746, 826, 921, 238, 318, 413,
-                                                 525, 625, 385, 525, 653};
+        QTest::newRow("opening size") << 1050 << QList<int>{465, 525, 485, 745, 825, 920, 238,
+                                                            318, 413, 525, 625, 385, 525, 653};
+        QTest::newRow("minimum size") << 900 << QList<int>{390, 450, 410, 595, 675, 770, 163,
+                                                           243, 338, 450, 550, 310, 450, 578};
+        QTest::newRow("odd width") << 1051 << QList<int>{465, 525, 485, 746, 826, 921, 238,
+                                                         318, 413, 525, 625, 385, 525, 653};
     }
     void layoutFollowsTheWidth()
     {
@@ -140,15 +139,20 @@ private slots:
         MainWindow &w = *f.window;
         w.resize(contentWidth, w.height() + 40);
         QTRY_COMPARE(w.centralWidget()->width(), contentWidth);
-        const QList<int> actual = {
-            f.inWindow(w.prepareQuestions).width(), f.inWindow(w.prepareAnswer).left(),
-            f.inWindow(w.prepareAnswer).width(), f.inWindow(w.answerDeleteButton).left(),
-            f.inWindow(w.answerEditButton).left(), f.inWindow(w.answerAddButton).left(),
-            f.inWindow(w.questionDeleteButton).left(), f.inWindow(w.questionEditButton).left(),
-            f.inWindow(w.questionAddButton).left(), f.inWindow(w.gameNameLabel).left(),
-            f.inWindow(w.gameName1Field).left(), f.inWindow(w.gameName2Field).width(),
-            f.inWindow(w.answerAmountCountDescriptionLabel).left(),
-            f.inWindow(w.answerAmountCountLabel).left()};
+        const QList<int> actual = {f.inWindow(w.prepareQuestions).width(),
+                                   f.inWindow(w.prepareAnswer).left(),
+                                   f.inWindow(w.prepareAnswer).width(),
+                                   f.inWindow(w.answerDeleteButton).left(),
+                                   f.inWindow(w.answerEditButton).left(),
+                                   f.inWindow(w.answerAddButton).left(),
+                                   f.inWindow(w.questionDeleteButton).left(),
+                                   f.inWindow(w.questionEditButton).left(),
+                                   f.inWindow(w.questionAddButton).left(),
+                                   f.inWindow(w.gameNameLabel).left(),
+                                   f.inWindow(w.gameName1Field).left(),
+                                   f.inWindow(w.gameName2Field).width(),
+                                   f.inWindow(w.answerAmountCountDescriptionLabel).left(),
+                                   f.inWindow(w.answerAmountCountLabel).left()};
         QCOMPARE(actual, expected);
         QCOMPARE(f.inWindow(w.answerLabel).left(), expected.at(1));
         QCOMPARE(f.inWindow(w.prepareQuestions).left(), 40);
@@ -206,7 +210,8 @@ private slots:
         MainWindow &w = *f.window;
         w.prepareQuestions->setSelectedRow(1); // five answers
         w.answerAddButton_Action();
-        QCOMPARE(answerer.texts, QStringList{u"Es können nur die 5 häufigsten Antworten aufgenommen werden."_s});
+        QCOMPARE(answerer.texts,
+                 QStringList{u"Es können nur die 5 häufigsten Antworten aufgenommen werden."_s});
         QVERIFY(!w.findChild<AnswerWindow *>());
         w.prepareQuestions->setSelectedRow(0); // four
         w.answerAddButton_Action();
@@ -226,9 +231,12 @@ private slots:
         QTest::addColumn<QString>("choice");
         QTest::addColumn<QStringList>("remaining");
         QTest::addColumn<int>("selectedAfter");
-        QTest::newRow("middle, confirmed") << 1 << u"Löschen"_s << QStringList{u"A"_s, u"C"_s, u"D"_s} << 1;
-        QTest::newRow("cancelled") << 1 << u"Abbrechen"_s << QStringList{u"A"_s, u"B"_s, u"C"_s, u"D"_s} << 1;
-        QTest::newRow("last, confirmed") << 3 << u"Löschen"_s << QStringList{u"A"_s, u"B"_s, u"C"_s} << -1;
+        QTest::newRow("middle, confirmed")
+            << 1 << u"Löschen"_s << QStringList{u"A"_s, u"C"_s, u"D"_s} << 1;
+        QTest::newRow("cancelled")
+            << 1 << u"Abbrechen"_s << QStringList{u"A"_s, u"B"_s, u"C"_s, u"D"_s} << 1;
+        QTest::newRow("last, confirmed")
+            << 3 << u"Löschen"_s << QStringList{u"A"_s, u"B"_s, u"C"_s} << -1;
     }
     void deletingAQuestion()
     {
@@ -243,7 +251,8 @@ private slots:
         ModalAnswerer answerer(choice);
         QTest::mouseClick(w.questionDeleteButton, Qt::LeftButton);
         QCOMPARE(answerer.texts, QStringList{u"Möchtest Du die Frage löschen?"_s});
-        QCOMPARE(answerer.informativeTexts, QStringList{u"Die Frage und entsprechenden Antworten werden gelöscht."_s});
+        QCOMPARE(answerer.informativeTexts,
+                 QStringList{u"Die Frage und entsprechenden Antworten werden gelöscht."_s});
         QCOMPARE(captions(*f.app), remaining);
         QCOMPARE(w.prepareQuestions->rowCount(), remaining.size());
         QCOMPARE(w.playControl1->questionsListbox->rowCount(), remaining.size());
@@ -344,11 +353,16 @@ private slots:
         QTest::addColumn<bool>("upperHalf");
         QTest::addColumn<QStringList>("order");
         QTest::addColumn<int>("selected");
-        QTest::newRow("A below C") << 0 << 2 << false << QStringList{u"B"_s, u"C"_s, u"A"_s, u"D"_s} << 2;
-        QTest::newRow("D to the top") << 3 << 0 << true << QStringList{u"D"_s, u"A"_s, u"B"_s, u"C"_s} << 0;
-        QTest::newRow("B onto itself") << 1 << 1 << true << QStringList{u"A"_s, u"B"_s, u"C"_s, u"D"_s} << 1;
-        QTest::newRow("A below D") << 0 << 3 << false << QStringList{u"B"_s, u"C"_s, u"D"_s, u"A"_s} << 3;
-        QTest::newRow("C above B") << 2 << 1 << true << QStringList{u"A"_s, u"C"_s, u"B"_s, u"D"_s} << 1;
+        QTest::newRow("A below C")
+            << 0 << 2 << false << QStringList{u"B"_s, u"C"_s, u"A"_s, u"D"_s} << 2;
+        QTest::newRow("D to the top")
+            << 3 << 0 << true << QStringList{u"D"_s, u"A"_s, u"B"_s, u"C"_s} << 0;
+        QTest::newRow("B onto itself")
+            << 1 << 1 << true << QStringList{u"A"_s, u"B"_s, u"C"_s, u"D"_s} << 1;
+        QTest::newRow("A below D")
+            << 0 << 3 << false << QStringList{u"B"_s, u"C"_s, u"D"_s, u"A"_s} << 3;
+        QTest::newRow("C above B")
+            << 2 << 1 << true << QStringList{u"A"_s, u"C"_s, u"B"_s, u"D"_s} << 1;
     }
     void draggingAQuestionReordersTheSet()
     {

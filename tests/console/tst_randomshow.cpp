@@ -20,17 +20,38 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-const QStringList junkNumbers = {u"12"_s, u"-"_s, QString(), u"007"_s, u"-20"_s, u"abc"_s,
-                                 u"99999999999999999999999"_s, u" 5 "_s, u"3x"_s, u"-0"_s,
-                                 u"½"_s, u"+4"_s, u"-99999999999999999999999"_s, u"1e5"_s};
-const QStringList junkTexts = {u"Braut"_s, u"Knaller / Böller"_s, u"  "_s, QString(), u"\"\\"_s,
-                               u"🎉 Feier"_s, QString(QChar(0x202E)) + u"rtl"_s, u"a\tb"_s,
-                               QString(QChar(0)), u"x"_s.repeated(300), u"Tür"_s};
+const QStringList junkNumbers = {u"12"_s,
+                                 u"-"_s,
+                                 QString(),
+                                 u"007"_s,
+                                 u"-20"_s,
+                                 u"abc"_s,
+                                 u"99999999999999999999999"_s,
+                                 u" 5 "_s,
+                                 u"3x"_s,
+                                 u"-0"_s,
+                                 u"½"_s,
+                                 u"+4"_s,
+                                 u"-99999999999999999999999"_s,
+                                 u"1e5"_s};
+const QStringList junkTexts = {u"Braut"_s,
+                               u"Knaller / Böller"_s,
+                               u"  "_s,
+                               QString(),
+                               u"\"\\"_s,
+                               u"🎉 Feier"_s,
+                               QString(QChar(0x202E)) + u"rtl"_s,
+                               u"a\tb"_s,
+                               QString(QChar(0)),
+                               u"x"_s.repeated(300),
+                               u"Tür"_s};
 
 class Show
 {
 public:
-    Show(ConsoleFixture &f, quint32 seed) : f(f), w(*f.window), p(*f.window->playControl1), random(seed) {}
+    Show(ConsoleFixture &f, quint32 seed)
+        : f(f), w(*f.window), p(*f.window->playControl1), random(seed)
+    {}
 
     // One random action of the host; returns its name for the failure report.
     QString act()
@@ -42,16 +63,26 @@ public:
             void (Show::*run)();
         };
         static const Action actions[] = {
-            {"pick question", 8, &Show::pickQuestion},     {"withdraw", 3, &Show::withdraw},
-            {"toggle answer", 10, &Show::toggleAnswer},    {"space in questions", 3, &Show::spaceQuestions},
-            {"space in answers", 5, &Show::spaceAnswers},  {"wrong answer", 5, &Show::wrongAnswer},
-            {"award", 5, &Show::award},                    {"type a number", 6, &Show::typeNumber},
-            {"type a name", 3, &Show::typeName},           {"intro", 2, &Show::intro},
-            {"timers", 6, &Show::timers},                  {"board window", 2, &Show::boardWindow},
-            {"count points", 2, &Show::countPoints},       {"add question", 2, &Show::addQuestion},
-            {"edit question", 2, &Show::editQuestion},     {"delete question", 2, &Show::deleteQuestion},
-            {"add answer", 3, &Show::addAnswer},           {"edit answer", 2, &Show::editAnswer},
-            {"delete answer", 2, &Show::deleteAnswer},     {"drag question", 2, &Show::dragQuestion},
+            {"pick question", 8, &Show::pickQuestion},
+            {"withdraw", 3, &Show::withdraw},
+            {"toggle answer", 10, &Show::toggleAnswer},
+            {"space in questions", 3, &Show::spaceQuestions},
+            {"space in answers", 5, &Show::spaceAnswers},
+            {"wrong answer", 5, &Show::wrongAnswer},
+            {"award", 5, &Show::award},
+            {"type a number", 6, &Show::typeNumber},
+            {"type a name", 3, &Show::typeName},
+            {"intro", 2, &Show::intro},
+            {"timers", 6, &Show::timers},
+            {"board window", 2, &Show::boardWindow},
+            {"count points", 2, &Show::countPoints},
+            {"add question", 2, &Show::addQuestion},
+            {"edit question", 2, &Show::editQuestion},
+            {"delete question", 2, &Show::deleteQuestion},
+            {"add answer", 3, &Show::addAnswer},
+            {"edit answer", 2, &Show::editAnswer},
+            {"delete answer", 2, &Show::deleteAnswer},
+            {"drag question", 2, &Show::dragQuestion},
         };
         int total = 0;
         for (const Action &a : actions)
@@ -75,7 +106,8 @@ public:
         if (p.openPoints() < 0 || h.openPoints < 0)
             return u"open points below 0"_s;
         for (QLineEdit *field : {p.leftWrongTextField, p.rightWrongTextField}) {
-            if (!NumberText::isUnfinished(field->text()) && NumberText::lenientInt64(field->text()) > 3)
+            if (!NumberText::isUnfinished(field->text()) &&
+                NumberText::lenientInt64(field->text()) > 3)
                 return u"a wrong count above 3 is shown"_s;
         }
         if (h.leftWrong > 3 || h.rightWrong > 3)
@@ -103,8 +135,10 @@ public:
 
 private:
     int randomRow(int rows) { return rows > 0 ? int(random.bounded(rows)) : -1; }
-    template<typename T>
-    const T &any(const QList<T> &list) { return list.at(random.bounded(list.size())); }
+    template<typename T> const T &any(const QList<T> &list)
+    {
+        return list.at(random.bounded(list.size()));
+    }
     bool coin() { return random.bounded(2) == 1; }
 
     void pickQuestion()
@@ -127,13 +161,16 @@ private:
     }
     void spaceQuestions() { spaceIn(p.questionsListbox); }
     void spaceAnswers() { spaceIn(p.answersListbox); }
-    void wrongAnswer() { QTest::mouseClick(coin() ? p.leftWrongButton : p.rightWrongButton, Qt::LeftButton); }
+    void wrongAnswer()
+    {
+        QTest::mouseClick(coin() ? p.leftWrongButton : p.rightWrongButton, Qt::LeftButton);
+    }
     void award() { QTest::mouseClick(coin() ? p.leftPointsAdd : p.rightPointsAdd, Qt::LeftButton); }
     void typeNumber()
     {
-        QLineEdit *field = any(QList<QLineEdit *>{p.openPointsInput, p.leftPointsTextField,
-                                                  p.rightPointsTextField, p.leftWrongTextField,
-                                                  p.rightWrongTextField});
+        QLineEdit *field =
+            any(QList<QLineEdit *>{p.openPointsInput, p.leftPointsTextField, p.rightPointsTextField,
+                                   p.leftWrongTextField, p.rightWrongTextField});
         field->selectAll();
         const QString text = any(junkNumbers);
         if (coin())
@@ -160,8 +197,12 @@ private:
             if (p.introTimer.isActive())
                 p.introTimer_Action(p.introTimer);
             break;
-        case 1: p.answerShowTimer_Action(); break;
-        default: p.xTimer_Action(); break;
+        case 1:
+            p.answerShowTimer_Action();
+            break;
+        default:
+            p.xTimer_Action();
+            break;
         }
     }
     void boardWindow()
@@ -175,8 +216,7 @@ private:
 
     // Fills a dialog at random, saves (a message may come and is answered)
     // and, if it is still open, cancels.
-    template<typename Dialog>
-    void finish(Dialog *dialog, QLineEdit *text, QLineEdit *number)
+    template<typename Dialog> void finish(Dialog *dialog, QLineEdit *text, QLineEdit *number)
     {
         if (!dialog)
             return;
@@ -240,7 +280,8 @@ private:
         if (rows == 0)
             return;
         w.prepareQuestions->setSelectedRow(randomRow(rows));
-        const QRect target = w.prepareQuestions->visualRect(w.prepareQuestions->model()->index(randomRow(rows), 0));
+        const QRect target =
+            w.prepareQuestions->visualRect(w.prepareQuestions->model()->index(randomRow(rows), 0));
         const QPoint at(target.center().x(), coin() ? target.top() + 1 : target.bottom() - 1);
         w.prepareQuestions_DragReorderRows(w.prepareQuestions->dropPosition(at));
     }
@@ -265,12 +306,14 @@ void runShow(quint32 seed, int actions)
         if (recent.size() > 12)
             recent.removeFirst();
         const QString broken = show.broken();
-        QVERIFY2(broken.isEmpty(), qPrintable(u"seed %1, action %2: %3 after %4"_s.arg(seed).arg(i).arg(
-                                                  broken, recent.join(u", "_s))));
+        QVERIFY2(broken.isEmpty(),
+                 qPrintable(u"seed %1, action %2: %3 after %4"_s.arg(seed).arg(i).arg(
+                     broken, recent.join(u", "_s))));
     }
-    qInfo("seed %u: %d actions, %lld questions left, %d messages answered, totals %lld:%lld",
-          seed, actions, qlonglong(f.app->questions.size()), show.messages(),
-          qlonglong(f.window->playControl1->leftPoints()), qlonglong(f.window->playControl1->rightPoints()));
+    qInfo("seed %u: %d actions, %lld questions left, %d messages answered, totals %lld:%lld", seed,
+          actions, qlonglong(f.app->questions.size()), show.messages(),
+          qlonglong(f.window->playControl1->leftPoints()),
+          qlonglong(f.window->playControl1->rightPoints()));
     if (BeamerWindow *board = f.window->beamerWindow())
         board->close();
 }

@@ -12,7 +12,8 @@ inline QList<QuestionPtr> questions(long long i)
     QList<QuestionPtr> list;
     for (int q = 0; q < 200 + i % 50; ++q) {
         auto question = std::make_shared<Question>();
-        question->setCaption(QStringLiteral("Frage %1.%2 – was man auf einer Hochzeit tut").arg(i).arg(q));
+        question->setCaption(
+            QStringLiteral("Frage %1.%2 – was man auf einer Hochzeit tut").arg(i).arg(q));
         question->setPointModifier(1 + q % 3);
         for (int a = 0; a < 5; ++a)
             question->answer(QStringLiteral("Antwort %1 / Stand %2").arg(a).arg(i), 40 - a * 7);

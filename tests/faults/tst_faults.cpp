@@ -46,8 +46,8 @@ bool runChild(const QStringList &args, const QStringList &prefix = {})
     }
     const QStringList command = prefix + QStringList{child} + args;
     process.start(command.first(), command.mid(1));
-    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
-        && process.exitCode() == 0;
+    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
 }
 
 int envOr(const char *name, int fallback)
@@ -100,7 +100,8 @@ private slots:
             QCOMPARE(onDisk, FaultStates::bytes(state));
             next = state + 1;
         }
-        qInfo("kills survived: %d, saves observed: %lld, bytes lost: %lld, temporary files left: %lld",
+        qInfo("kills survived: %d, saves observed: %lld, bytes lost: %lld, temporary files left: "
+              "%lld",
               kills, saves, bytesLost, qlonglong(leftovers(folder.path()).size()));
     }
 
@@ -122,7 +123,9 @@ private slots:
             QCOMPARE(old, FaultStates::bytes(2 * round));
 
             // Leave between 0 and about 200 KB free, then save a bigger state.
-            struct statvfs fs{};
+            struct statvfs fs
+            {
+            };
             QCOMPARE(::statvfs(QFile::encodeName(disk.path()).constData(), &fs), 0);
             const qint64 freeBytes = qint64(fs.f_bavail) * qint64(fs.f_bsize);
             const qint64 leave = round * 5 * 1024;
@@ -134,7 +137,8 @@ private slots:
                 filler.seek(0);
                 const QByteArray block(64 * 1024, 'x');
                 for (qint64 left = std::max<qint64>(0, freeBytes - leave); left > 0;) {
-                    const qint64 written = filler.write(block.constData(), std::min<qint64>(left, block.size()));
+                    const qint64 written =
+                        filler.write(block.constData(), std::min<qint64>(left, block.size()));
                     if (written <= 0)
                         break;
                     left -= written;
@@ -198,8 +202,8 @@ private slots:
         const QString file = folder.path() + u"/database.dat"_s;
         const QByteArray old = readFile(file);
         QVERIFY(runChild({u"saveonce"_s, folder.path(), u"2"_s},
-                         {u"strace"_s, u"-f"_s, u"-qq"_s, u"-o"_s, u"/dev/null"_s,
-                          u"-e"_s, u"inject="_s + inject}));
+                         {u"strace"_s, u"-f"_s, u"-qq"_s, u"-o"_s, u"/dev/null"_s, u"-e"_s,
+                          u"inject="_s + inject}));
         const QByteArray after = readFile(file);
         QCOMPARE(after, old);
         QCOMPARE(leftovers(folder.path()), QStringList());
@@ -247,10 +251,12 @@ private slots:
             if (QuestionSetFile::parse(bytes).problem == QuestionSetFile::Problem::None)
                 continue; // by chance a readable file
             QCOMPARE(answerer.texts.size(), 1);
-            const QStringList copies = QDir(folder.path()).entryList({u"database.dat.unreadable-*"_s});
+            const QStringList copies =
+                QDir(folder.path()).entryList({u"database.dat.unreadable-*"_s});
             QCOMPARE(copies.size(), 1);
             QCOMPARE(readFile(folder.path() + u'/' + copies.first()), bytes);
-            QCOMPARE(QuestionSetFile::parse(readFile(file)).problem, QuestionSetFile::Problem::None);
+            QCOMPARE(QuestionSetFile::parse(readFile(file)).problem,
+                     QuestionSetFile::Problem::None);
             ++kept;
         }
         qInfo("unusable starts: %d, all kept byte for byte", kept);

@@ -4,10 +4,10 @@
 
 #include <QCheckBox>
 #include <QHeaderView>
-#include <QSignalSpy>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
 
@@ -39,13 +39,15 @@ private slots:
         QCOMPARE(p.leftWrongTextField->geometry(), QRect(96, 512, 44, 22));
         QCOMPARE(p.questionsListbox->verticalHeader()->defaultSectionSize(), 30);
         QCOMPARE(p.questionsListbox->model()->headerData(2, Qt::Horizontal).toString(), u"Aktiv"_s);
-        QCOMPARE(p.answersListbox->model()->headerData(2, Qt::Horizontal).toString(), u"Sichtbar"_s);
+        QCOMPARE(p.answersListbox->model()->headerData(2, Qt::Horizontal).toString(),
+                 u"Sichtbar"_s);
         QCOMPARE(p.introTimer.interval(), 468);
         QCOMPARE(p.introTimer.timerType(), Qt::PreciseTimer);
         QVERIFY(p.answerShowTimer.isSingleShot() && p.answerShowTimer.interval() == 3000);
         QVERIFY(p.xTimer.isSingleShot() && p.xTimer.interval() == 1000);
         QCOMPARE(f.questionMarks().rowCount(), 3);
-        QCOMPARE(f.questionMarks().data(f.questionMarks().index(0, 1), Qt::DisplayRole).toString(), u"3"_s);
+        QCOMPARE(f.questionMarks().data(f.questionMarks().index(0, 1), Qt::DisplayRole).toString(),
+                 u"3"_s);
     }
 
     void layoutFollowsWidth_data()
@@ -136,13 +138,14 @@ private slots:
         }
         QCOMPARE(f.panel->leftWrong(), 4);
         // Each press starts the buzzer again from the beginning.
-        QCOMPARE(f.sounds.takeLog(),
-                 (QStringList{u"volume FA_Wrong_Way_1_1.wav 100"_s, u"play FA_Wrong_Way_1_1.wav 100"_s,
-                              u"stop FA_Wrong_Way_1_1.wav"_s, u"volume FA_Wrong_Way_1_1.wav 100"_s,
-                              u"play FA_Wrong_Way_1_1.wav 100"_s, u"stop FA_Wrong_Way_1_1.wav"_s,
-                              u"volume FA_Wrong_Way_1_1.wav 100"_s, u"play FA_Wrong_Way_1_1.wav 100"_s,
-                              u"stop FA_Wrong_Way_1_1.wav"_s, u"volume FA_Wrong_Way_1_1.wav 100"_s,
-                              u"play FA_Wrong_Way_1_1.wav 100"_s}));
+        QCOMPARE(
+            f.sounds.takeLog(),
+            (QStringList{u"volume FA_Wrong_Way_1_1.wav 100"_s, u"play FA_Wrong_Way_1_1.wav 100"_s,
+                         u"stop FA_Wrong_Way_1_1.wav"_s, u"volume FA_Wrong_Way_1_1.wav 100"_s,
+                         u"play FA_Wrong_Way_1_1.wav 100"_s, u"stop FA_Wrong_Way_1_1.wav"_s,
+                         u"volume FA_Wrong_Way_1_1.wav 100"_s, u"play FA_Wrong_Way_1_1.wav 100"_s,
+                         u"stop FA_Wrong_Way_1_1.wav"_s, u"volume FA_Wrong_Way_1_1.wav 100"_s,
+                         u"play FA_Wrong_Way_1_1.wav 100"_s}));
         QCOMPARE(f.sounds.opened.count(wrongFile), 1); // opened once
         f.panel->xTimer_Action();
         QCOMPARE(f.holder().xMiddleWrongCount(), -1);
@@ -160,18 +163,29 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<qint64>("value");
         QTest::addColumn<qint64>("board");
-        QTest::newRow("open -5") << u"openPointsInput"_s << u"-5"_s << u"0"_s << qint64(0) << qint64(0);
-        QTest::newRow("open 75") << u"openPointsInput"_s << u"75"_s << u"75"_s << qint64(75) << qint64(75);
-        QTest::newRow("left -20") << u"leftPointsTextField"_s << u"-20"_s << u"-20"_s << qint64(-20) << qint64(-20);
-        QTest::newRow("left 007") << u"leftPointsTextField"_s << u"007"_s << u"7"_s << qint64(7) << qint64(7);
-        QTest::newRow("right junk") << u"rightPointsTextField"_s << u"12abc"_s << u"12"_s << qint64(12) << qint64(12);
-        QTest::newRow("right letters") << u"rightPointsTextField"_s << u"abc"_s << u"0"_s << qint64(0) << qint64(0);
-        QTest::newRow("wrong 7") << u"leftWrongTextField"_s << u"7"_s << u"3"_s << qint64(7) << qint64(3);
-        QTest::newRow("wrong 2") << u"rightWrongTextField"_s << u"2"_s << u"2"_s << qint64(2) << qint64(2);
-        QTest::newRow("beyond 64 bits") << u"leftPointsTextField"_s << u"123456789012345678901234567890"_s
-                                        << u"9223372036854775807"_s << qint64(INT64_MAX) << qint64(INT64_MAX);
-        QTest::newRow("lone minus kept") << u"leftPointsTextField"_s << u"-"_s << u"-"_s << qint64(0) << qint64(0);
-        QTest::newRow("empty kept") << u"leftWrongTextField"_s << QString() << QString() << qint64(0) << qint64(0);
+        QTest::newRow("open -5") << u"openPointsInput"_s << u"-5"_s << u"0"_s << qint64(0)
+                                 << qint64(0);
+        QTest::newRow("open 75") << u"openPointsInput"_s << u"75"_s << u"75"_s << qint64(75)
+                                 << qint64(75);
+        QTest::newRow("left -20") << u"leftPointsTextField"_s << u"-20"_s << u"-20"_s << qint64(-20)
+                                  << qint64(-20);
+        QTest::newRow("left 007") << u"leftPointsTextField"_s << u"007"_s << u"7"_s << qint64(7)
+                                  << qint64(7);
+        QTest::newRow("right junk")
+            << u"rightPointsTextField"_s << u"12abc"_s << u"12"_s << qint64(12) << qint64(12);
+        QTest::newRow("right letters")
+            << u"rightPointsTextField"_s << u"abc"_s << u"0"_s << qint64(0) << qint64(0);
+        QTest::newRow("wrong 7") << u"leftWrongTextField"_s << u"7"_s << u"3"_s << qint64(7)
+                                 << qint64(3);
+        QTest::newRow("wrong 2") << u"rightWrongTextField"_s << u"2"_s << u"2"_s << qint64(2)
+                                 << qint64(2);
+        QTest::newRow("beyond 64 bits")
+            << u"leftPointsTextField"_s << u"123456789012345678901234567890"_s
+            << u"9223372036854775807"_s << qint64(INT64_MAX) << qint64(INT64_MAX);
+        QTest::newRow("lone minus kept")
+            << u"leftPointsTextField"_s << u"-"_s << u"-"_s << qint64(0) << qint64(0);
+        QTest::newRow("empty kept")
+            << u"leftWrongTextField"_s << QString() << QString() << qint64(0) << qint64(0);
     }
     void handEntry()
     {
@@ -200,9 +214,9 @@ private slots:
         QTEST(values.value(fieldName).second, "board");
         // Leaving the field with an unfinished number shows the value again.
         emit field->editingFinished();
-        QCOMPARE(field->text(), QString::number(std::min<qint64>(
-                                    values.value(fieldName).first,
-                                    fieldName.contains(u"Wrong"_s) ? 3 : INT64_MAX)));
+        QCOMPARE(field->text(),
+                 QString::number(std::min<qint64>(values.value(fieldName).first,
+                                                  fieldName.contains(u"Wrong"_s) ? 3 : INT64_MAX)));
     }
 
     void pickingAQuestion()
@@ -219,7 +233,8 @@ private slots:
             QVERIFY(!f.answerMarks().cellCheck(r));
             QVERIFY(!f.holder().question->answers(r)->visible);
         }
-        QCOMPARE(f.answerMarks().data(f.answerMarks().index(1, 1), Qt::DisplayRole).toString(), u"25"_s);
+        QCOMPARE(f.answerMarks().data(f.answerMarks().index(1, 1), Qt::DisplayRole).toString(),
+                 u"25"_s);
         QCOMPARE(f.holder().multiplyerText, u"3-Fache Punkte!"_s);
         QCOMPARE(f.holder().state(), 2);
         QCOMPARE(f.holder().question, f.app->questions.at(0));

@@ -43,8 +43,8 @@ private slots:
     {
         MediaSoundLibrary library(QStringLiteral(SOUND_DIR));
         QList<std::shared_ptr<Sound>> cues;
-        for (const QString &file : {u"Far_Away_Sting.mp3"_s, u"FA_Wrong_Way_1_1.wav"_s,
-                                    u"LQ_Correct_Answer_01.wav"_s}) {
+        for (const QString &file :
+             {u"Far_Away_Sting.mp3"_s, u"FA_Wrong_Way_1_1.wav"_s, u"LQ_Correct_Answer_01.wav"_s}) {
             auto sound = library.open(file);
             QVERIFY2(sound, qPrintable(file));
             sound->setVolume(80);
@@ -60,7 +60,8 @@ private slots:
             QVERIFY(player.duration() > 500);
         }
         auto &intro = static_cast<MediaSound &>(*cues.first()).player();
-        QVERIFY2(intro.duration() > 9000 && intro.duration() < 11000, qPrintable(QString::number(intro.duration())));
+        QVERIFY2(intro.duration() > 9000 && intro.duration() < 11000,
+                 qPrintable(QString::number(intro.duration())));
         // Played again after its end, a cue starts from the beginning.
         cues.last()->play();
         QTRY_VERIFY_WITH_TIMEOUT(cues.last()->isPlaying(), 5000);
@@ -103,8 +104,8 @@ private slots:
         sound->setVolume(100);
         sound->play(); // neither a crash nor a hang
         auto &player = static_cast<MediaSound &>(*sound).player();
-        QTRY_VERIFY_WITH_TIMEOUT(player.error() != QMediaPlayer::NoError
-                                     || player.mediaStatus() == QMediaPlayer::InvalidMedia,
+        QTRY_VERIFY_WITH_TIMEOUT(player.error() != QMediaPlayer::NoError ||
+                                     player.mediaStatus() == QMediaPlayer::InvalidMedia,
                                  10000);
         sound->stop();
     }

@@ -76,22 +76,27 @@ private slots:
             << QByteArray(R"({"questions":[],"gameName2":"B"})")
             << QByteArray(R"({"questions":[],"gameName1":"TRAU","gameName2":"B"})");
         QTest::newRow("extra members dropped")
-            << QByteArray(R"({"v":2,"questions":[{"pointModifier":2,"x":true,"caption":"Q","answers":[]}],)"
-                          R"("gameName1":"A","gameName2":"B"})")
+            << QByteArray(
+                   R"({"v":2,"questions":[{"pointModifier":2,"x":true,"caption":"Q","answers":[]}],)"
+                   R"("gameName1":"A","gameName2":"B"})")
             << QByteArray(R"({"questions":[{"pointModifier":2,"caption":"Q","answers":[]}],)"
                           R"("gameName1":"A","gameName2":"B"})");
         QTest::newRow("hand-made answer order sorted")
-            << QByteArray(R"({"questions":[{"pointModifier":1,"caption":"Q","answers":[)"
-                          R"({"amount":5,"caption":"a"},{"amount":34,"caption":"b"},{"amount":16,"caption":"c"}]}]})")
-            << QByteArray(R"({"questions":[{"pointModifier":1,"caption":"Q","answers":[)"
-                          R"({"amount":34,"caption":"b"},{"amount":16,"caption":"c"},{"amount":5,"caption":"a"}]}],)"
-                          R"("gameName1":"TRAU","gameName2":"WETTE"})");
+            << QByteArray(
+                   R"({"questions":[{"pointModifier":1,"caption":"Q","answers":[)"
+                   R"({"amount":5,"caption":"a"},{"amount":34,"caption":"b"},{"amount":16,"caption":"c"}]}]})")
+            << QByteArray(
+                   R"({"questions":[{"pointModifier":1,"caption":"Q","answers":[)"
+                   R"({"amount":34,"caption":"b"},{"amount":16,"caption":"c"},{"amount":5,"caption":"a"}]}],)"
+                   R"("gameName1":"TRAU","gameName2":"WETTE"})");
         QTest::newRow("question without pointModifier")
-            << QByteArray(R"({"questions":[{"caption":"Q","answers":[{"amount":5,"caption":"a"}]}]})")
+            << QByteArray(
+                   R"({"questions":[{"caption":"Q","answers":[{"amount":5,"caption":"a"}]}]})")
             << QByteArray(R"({"questions":[{"pointModifier":1,"caption":"","answers":[]}],)"
                           R"("gameName1":"TRAU","gameName2":"WETTE"})");
         QTest::newRow("slashes escaped, unicode escapes read")
-            << QByteArray(R"({"questions":[{"pointModifier":1,"caption":"a/b\u00e4","answers":[]}]})")
+            << QByteArray(
+                   R"({"questions":[{"pointModifier":1,"caption":"a/b\u00e4","answers":[]}]})")
             << QByteArray(R"({"questions":[{"pointModifier":1,"caption":"a\/bä","answers":[]}],)"
                           R"("gameName1":"TRAU","gameName2":"WETTE"})");
         QTest::newRow("byte-order mark accepted")
@@ -133,9 +138,10 @@ private slots:
     void roundTripOfEveryCharacterClass()
     {
         QTemporaryDir tmp;
-        const QString odd = u"ä/ß\"\\\b\f\n\r\t"_s + QChar(1) + QChar(0x7F) + QChar(0xAD) + QChar(0x600)
-            + QChar(0x70F) + QChar(0x17B4) + QChar(0x200D) + QChar(0x2029) + QChar(0x2063)
-            + QChar(0xFEFF) + QChar(0xFFFE) + QChar(0xD800) + u"🎉 Ende"_s;
+        const QString odd = u"ä/ß\"\\\b\f\n\r\t"_s + QChar(1) + QChar(0x7F) + QChar(0xAD) +
+                            QChar(0x600) + QChar(0x70F) + QChar(0x17B4) + QChar(0x200D) +
+                            QChar(0x2029) + QChar(0x2063) + QChar(0xFEFF) + QChar(0xFFFE) +
+                            QChar(0xD800) + u"🎉 Ende"_s;
         QByteArray first;
         {
             App app(tmp.path());
@@ -169,13 +175,16 @@ private slots:
         QTest::addColumn<QByteArray>("stored");
         QTest::addColumn<int>("questionsRead");
         QTest::addColumn<QString>("gameName1");
-        QTest::newRow("not JSON") << QByteArray("{\"questions\":[{\"pointModifier\":1,") << 0 << u"TRAU"_s;
-        QTest::newRow("invalid UTF-8") << QByteArray("{\"questions\":[],\"gameName1\":\"\xC3\x28\"}") << 0
-                                       << u"TRAU"_s;
+        QTest::newRow("not JSON") << QByteArray("{\"questions\":[{\"pointModifier\":1,") << 0
+                                  << u"TRAU"_s;
+        QTest::newRow("invalid UTF-8")
+            << QByteArray("{\"questions\":[],\"gameName1\":\"\xC3\x28\"}") << 0 << u"TRAU"_s;
         QTest::newRow("empty file") << QByteArray() << 0 << u"TRAU"_s;
         QTest::newRow("array at the top") << QByteArray("[1,2]") << 0 << u"TRAU"_s;
-        QTest::newRow("no questions") << QByteArray(R"({"fragen":[],"gameName1":"A"})") << 0 << u"A"_s;
-        QTest::newRow("questions not an array") << QByteArray(R"({"questions":{"a":1}})") << 0 << u"TRAU"_s;
+        QTest::newRow("no questions")
+            << QByteArray(R"({"fragen":[],"gameName1":"A"})") << 0 << u"A"_s;
+        QTest::newRow("questions not an array")
+            << QByteArray(R"({"questions":{"a":1}})") << 0 << u"TRAU"_s;
         QTest::newRow("element not an object")
             << QByteArray(R"({"questions":[{"pointModifier":2,"caption":"Q","answers":[]},"Frage",)"
                           R"({"pointModifier":1,"caption":"R","answers":[]}],"gameName1":"A"})")
@@ -197,7 +206,9 @@ private slots:
         QCOMPARE(answerer.texts.size(), 1);
         const QStringList copies = unreadableCopies(tmp.path());
         QCOMPARE(copies.size(), 1);
-        QVERIFY(QRegularExpression(u"^database\\.dat\\.unreadable-\\d{8}-\\d{6}$"_s).match(copies.first()).hasMatch());
+        QVERIFY(QRegularExpression(u"^database\\.dat\\.unreadable-\\d{8}-\\d{6}$"_s)
+                    .match(copies.first())
+                    .hasMatch());
         QCOMPARE(readFile(tmp.path() + u'/' + copies.first()), stored);
         QVERIFY2(answerer.texts.first().contains(tmp.path() + u'/' + copies.first()),
                  qPrintable(answerer.texts.first()));
@@ -211,7 +222,8 @@ private slots:
     void faultyQuestionIsKeptQuietly()
     {
         QTemporaryDir tmp;
-        const QByteArray stored = R"({"questions":[{"caption":"Q","answers":[{"amount":5,"caption":"a"}]}]})";
+        const QByteArray stored =
+            R"({"questions":[{"caption":"Q","answers":[{"amount":5,"caption":"a"}]}]})";
         writeFile(tmp.path() + u"/database.dat"_s, stored);
         ModalAnswerer answerer;
         App app(tmp.path());

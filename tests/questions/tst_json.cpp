@@ -37,7 +37,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QByteArray>("json");
         QTest::newRow("umlauts as UTF-8") << u"Süßes Öl"_s << QByteArray("\"Süßes Öl\"");
-        QTest::newRow("slash") << u"Kuscheltier / Teddy"_s << QByteArray(R"("Kuscheltier \/ Teddy")");
+        QTest::newRow("slash") << u"Kuscheltier / Teddy"_s
+                               << QByteArray(R"("Kuscheltier \/ Teddy")");
         QTest::newRow("quote and backslash") << u"a\"b\\c"_s << QByteArray("\"a\\\"b\\\\c\"");
         QTest::newRow("short escapes") << u"\b\f\n\r\t"_s << QByteArray(R"("\b\f\n\r\t")");
         QTest::newRow("other controls") << QString(QChar(0)) + QChar(0x1F) + QChar(0x07)
@@ -47,14 +48,16 @@ private slots:
         QTest::newRow("arabic format")
             << QString(QChar(0x600)) + QChar(0x604) + QChar(0x70F) + QChar(0x605)
             << QByteArray("\"\\u0600\\u0604\\u070f") + QString(QChar(0x605)).toUtf8() + "\"";
-        QTest::newRow("khmer vowels") << QString(QChar(0x17B4)) + QChar(0x17B5) << QByteArray(R"("\u17b4\u17b5")");
+        QTest::newRow("khmer vowels")
+            << QString(QChar(0x17B4)) + QChar(0x17B5) << QByteArray(R"("\u17b4\u17b5")");
         QTest::newRow("zero width and marks")
             << QString(QChar(0x200C)) + QChar(0x200F) + QChar(0x200B)
             << QByteArray("\"\\u200c\\u200f") + QString(QChar(0x200B)).toUtf8() + "\"";
         QTest::newRow("separators and embeddings")
             << QString(QChar(0x2028)) + QChar(0x202F) + QChar(0x2030)
             << QByteArray("\"\\u2028\\u202f") + QString(QChar(0x2030)).toUtf8() + "\"";
-        QTest::newRow("word joiner block") << QString(QChar(0x2060)) + QChar(0x206F) << QByteArray(R"("\u2060\u206f")");
+        QTest::newRow("word joiner block")
+            << QString(QChar(0x2060)) + QChar(0x206F) << QByteArray(R"("\u2060\u206f")");
         QTest::newRow("byte-order mark") << QString(QChar(0xFEFF)) << QByteArray(R"("\ufeff")");
         QTest::newRow("specials") << QString(QChar(0xFFF0)) + QChar(0xFFFD) + QChar(0xFFFF)
                                   << QByteArray(R"("\ufff0\ufffd\uffff")");

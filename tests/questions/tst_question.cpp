@@ -114,30 +114,34 @@ private slots:
         QTest::addColumn<QString>("answers");
         QTest::addColumn<bool>("complete");
 
-        QTest::newRow("whole") << QByteArray(R"({"pointModifier":2,"caption":"Q","answers":[)"
-                                             R"({"amount":5,"caption":"a"},{"amount":34,"caption":"b"}]})")
+        QTest::newRow("whole") << QByteArray(
+                                      R"({"pointModifier":2,"caption":"Q","answers":[)"
+                                      R"({"amount":5,"caption":"a"},{"amount":34,"caption":"b"}]})")
                                << qint64(2) << u"Q"_s << u"b:34,a:5"_s << true;
         QTest::newRow("no pointModifier")
             << QByteArray(R"({"caption":"Q","answers":[{"amount":5,"caption":"a"}]})") << qint64(1)
             << QString() << QString() << false;
-        QTest::newRow("no caption") << QByteArray(R"({"pointModifier":3,"answers":[]})") << qint64(3)
-                                    << QString() << QString() << false;
-        QTest::newRow("no answers") << QByteArray(R"({"pointModifier":2,"caption":"Q"})") << qint64(2)
-                                    << u"Q"_s << QString() << false;
+        QTest::newRow("no caption") << QByteArray(R"({"pointModifier":3,"answers":[]})")
+                                    << qint64(3) << QString() << QString() << false;
+        QTest::newRow("no answers") << QByteArray(R"({"pointModifier":2,"caption":"Q"})")
+                                    << qint64(2) << u"Q"_s << QString() << false;
         QTest::newRow("answers not an array")
-            << QByteArray(R"({"pointModifier":2,"caption":"Q","answers":{}})") << qint64(2) << u"Q"_s
-            << QString() << false;
+            << QByteArray(R"({"pointModifier":2,"caption":"Q","answers":{}})") << qint64(2)
+            << u"Q"_s << QString() << false;
         // The answers before the faulty one stay, unsorted.
         QTest::newRow("second answer lacks caption")
-            << QByteArray(R"({"pointModifier":1,"caption":"Q","answers":[{"amount":5,"caption":"a"},)"
-                          R"({"amount":34},{"amount":50,"caption":"c"}]})")
+            << QByteArray(
+                   R"({"pointModifier":1,"caption":"Q","answers":[{"amount":5,"caption":"a"},)"
+                   R"({"amount":34},{"amount":50,"caption":"c"}]})")
             << qint64(1) << u"Q"_s << u"a:5"_s << false;
         QTest::newRow("answer not an object")
-            << QByteArray(R"({"pointModifier":1,"caption":"Q","answers":[{"amount":5,"caption":"a"},)"
-                          R"({"amount":9,"caption":"b"},7]})")
+            << QByteArray(
+                   R"({"pointModifier":1,"caption":"Q","answers":[{"amount":5,"caption":"a"},)"
+                   R"({"amount":9,"caption":"b"},7]})")
             << qint64(1) << u"Q"_s << u"a:5,b:9"_s << false;
         QTest::newRow("extra members ignored")
-            << QByteArray(R"({"x":1,"pointModifier":1,"caption":"Q","answers":[{"amount":5,"caption":"a","y":[]}]})")
+            << QByteArray(
+                   R"({"x":1,"pointModifier":1,"caption":"Q","answers":[{"amount":5,"caption":"a","y":[]}]})")
             << qint64(1) << u"Q"_s << u"a:5"_s << true;
     }
     void readingFaultyObjects()
@@ -161,31 +165,38 @@ private slots:
         QTest::addColumn<qint64>("modifier");
         QTest::addColumn<QString>("caption");
 
-        QTest::newRow("fraction truncates") << QByteArray("2.5") << QByteArray(R"("Q")") << qint64(2) << u"Q"_s;
-        QTest::newRow("negative fraction") << QByteArray("-2.9") << QByteArray(R"("Q")") << qint64(-2) << u"Q"_s;
-        QTest::newRow("integer string") << QByteArray(R"("2")") << QByteArray(R"("Q")") << qint64(2) << u"Q"_s;
+        QTest::newRow("fraction truncates")
+            << QByteArray("2.5") << QByteArray(R"("Q")") << qint64(2) << u"Q"_s;
+        QTest::newRow("negative fraction")
+            << QByteArray("-2.9") << QByteArray(R"("Q")") << qint64(-2) << u"Q"_s;
+        QTest::newRow("integer string")
+            << QByteArray(R"("2")") << QByteArray(R"("Q")") << qint64(2) << u"Q"_s;
         QTest::newRow("exact int64") << QByteArray("9223372036854775807") << QByteArray(R"("Q")")
                                      << qint64(INT64_MAX) << u"Q"_s;
-        QTest::newRow("beyond 64 bits") << QByteArray("99999999999999999999") << QByteArray(R"("Q")")
-                                        << qint64(INT64_MAX) << u"Q"_s;
-        QTest::newRow("beyond 64 bits, negative") << QByteArray("-1e30") << QByteArray(R"("Q")")
-                                                  << qint64(INT64_MIN) << u"Q"_s;
+        QTest::newRow("beyond 64 bits") << QByteArray("99999999999999999999")
+                                        << QByteArray(R"("Q")") << qint64(INT64_MAX) << u"Q"_s;
+        QTest::newRow("beyond 64 bits, negative")
+            << QByteArray("-1e30") << QByteArray(R"("Q")") << qint64(INT64_MIN) << u"Q"_s;
         QTest::newRow("huge integer string") << QByteArray(R"("123456789012345678901234")")
                                              << QByteArray(R"("Q")") << qint64(INT64_MAX) << u"Q"_s;
-        QTest::newRow("number as caption") << QByteArray("1") << QByteArray("42") << qint64(1) << u"42"_s;
+        QTest::newRow("number as caption")
+            << QByteArray("1") << QByteArray("42") << qint64(1) << u"42"_s;
         // Types that cannot be read end the reading like a missing member.
-        QTest::newRow("word as integer") << QByteArray(R"("zwei")") << QByteArray(R"("Q")") << qint64(1)
-                                         << QString();
-        QTest::newRow("bool as integer") << QByteArray("true") << QByteArray(R"("Q")") << qint64(1) << QString();
-        QTest::newRow("null caption") << QByteArray("3") << QByteArray("null") << qint64(3) << QString();
-        QTest::newRow("array caption") << QByteArray("3") << QByteArray("[]") << qint64(3) << QString();
+        QTest::newRow("word as integer")
+            << QByteArray(R"("zwei")") << QByteArray(R"("Q")") << qint64(1) << QString();
+        QTest::newRow("bool as integer")
+            << QByteArray("true") << QByteArray(R"("Q")") << qint64(1) << QString();
+        QTest::newRow("null caption")
+            << QByteArray("3") << QByteArray("null") << qint64(3) << QString();
+        QTest::newRow("array caption")
+            << QByteArray("3") << QByteArray("[]") << qint64(3) << QString();
     }
     void otherTypes()
     {
         QFETCH(QByteArray, modifierJson);
         QFETCH(QByteArray, captionJson);
-        const QByteArray json = "{\"pointModifier\":" + modifierJson + ",\"caption\":" + captionJson
-            + ",\"answers\":[]}";
+        const QByteArray json = "{\"pointModifier\":" + modifierJson +
+                                ",\"caption\":" + captionJson + ",\"answers\":[]}";
         const Question q(QJsonDocument::fromJson(json).object());
         QTEST(q.pointModifier(), "modifier");
         QTEST(q.Caption(), "caption");

@@ -26,7 +26,8 @@ public:
     };
 
     // `certName`: "server" (signed by the test authority) or "stranger".
-    explicit TestHttpsServer(const QString &certFolder, const QString &certName = QStringLiteral("server"))
+    explicit TestHttpsServer(const QString &certFolder,
+                             const QString &certName = QStringLiteral("server"))
     {
         QFile certFile(certFolder + u'/' + certName + QStringLiteral(".crt"));
         QFile keyFile(certFolder + u'/' + certName + QStringLiteral(".key"));
@@ -79,7 +80,8 @@ private:
 
     void respond(QTcpSocket *socket, const Route &route)
     {
-        QByteArray head = "HTTP/1.1 " + QByteArray::number(route.status) + " X\r\n"
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(route.status) +
+                          " X\r\n"
                           "Content-Type: application/json\r\nConnection: close\r\n";
         if (!route.location.isEmpty())
             head += "Location: " + route.location + "\r\n";

@@ -75,26 +75,35 @@ private slots:
         QTest::addColumn<bool>("notice");
         QTest::addColumn<QString>("download");
         QTest::addColumn<QStringList>("lines");
-        const QByteArray other = "{\"version\":\"1.1.0\",\"linux\":\"https://example.org/r-1.1.0.deb\",\"windows\":\"x\"}";
+        const QByteArray other = "{\"version\":\"1.1.0\",\"linux\":\"https://example.org/"
+                                 "r-1.1.0.deb\",\"windows\":\"x\"}";
         QTest::newRow("404") << 404 << other << false << QString() << QStringList();
-        QTest::newRow("same version") << 200 << QByteArray(R"({"version":"1.0.0"})") << false << QString()
-                                      << QStringList{u"{\"version\":\"1.0.0\"}"_s};
-        QTest::newRow("no version") << 200 << QByteArray("{\"linux\":\"https://x.org/\"}") << false << QString()
-                                    << QStringList{u"{\"linux\":\"https://x.org/\"}"_s};
-        QTest::newRow("another version") << 200 << other << true << u"https://example.org/r-1.1.0.deb"_s
-                                         << QStringList{u"Neue VersionAA 1.0.0"_s, QString::fromUtf8(other)};
-        QTest::newRow("a lower version") << 200 << QByteArray("{\"version\":\"0.9\",\"linux\":\"https://a.org/\"}")
-                                         << true << u"https://a.org/"_s
-                                         << QStringList{u"Neue VersionAA 1.0.0"_s, u"{\"version\":\"0.9\",\"linux\":\"https://a.org/\"}"_s};
+        QTest::newRow("same version") << 200 << QByteArray(R"({"version":"1.0.0"})") << false
+                                      << QString() << QStringList{u"{\"version\":\"1.0.0\"}"_s};
+        QTest::newRow("no version")
+            << 200 << QByteArray("{\"linux\":\"https://x.org/\"}") << false << QString()
+            << QStringList{u"{\"linux\":\"https://x.org/\"}"_s};
+        QTest::newRow("another version")
+            << 200 << other << true << u"https://example.org/r-1.1.0.deb"_s
+            << QStringList{u"Neue VersionAA 1.0.0"_s, QString::fromUtf8(other)};
+        QTest::newRow("a lower version")
+            << 200 << QByteArray("{\"version\":\"0.9\",\"linux\":\"https://a.org/\"}") << true
+            << u"https://a.org/"_s
+            << QStringList{u"Neue VersionAA 1.0.0"_s,
+                           u"{\"version\":\"0.9\",\"linux\":\"https://a.org/\"}"_s};
         QTest::newRow("no member for this platform")
-            << 200 << QByteArray("{\"version\":\"2\",\"mffac\":\"https://m.org/\"}") << true << QString()
-            << QStringList{u"Neue VersionAA 1.0.0"_s, u"{\"version\":\"2\",\"mffac\":\"https://m.org/\"}"_s};
-        QTest::newRow("version as a number") << 200 << QByteArray(R"({"version":2})") << true << QString()
-                                             << QStringList{u"Neue VersionAA 1.0.0"_s, u"{\"version\":2}"_s};
+            << 200 << QByteArray("{\"version\":\"2\",\"mffac\":\"https://m.org/\"}") << true
+            << QString()
+            << QStringList{u"Neue VersionAA 1.0.0"_s,
+                           u"{\"version\":\"2\",\"mffac\":\"https://m.org/\"}"_s};
+        QTest::newRow("version as a number")
+            << 200 << QByteArray(R"({"version":2})") << true << QString()
+            << QStringList{u"Neue VersionAA 1.0.0"_s, u"{\"version\":2}"_s};
         QTest::newRow("not JSON") << 200 << QByteArray("<html>Fehler</html>") << false << QString()
                                   << QStringList{u"Json Falsch"_s, u"<html>Fehler</html>"_s};
-        QTest::newRow("version of another type") << 200 << QByteArray(R"({"version":{"a":1}})") << false
-                                                 << QString() << QStringList{u"Json Falsch"_s, u"{\"version\":{\"a\":1}}"_s};
+        QTest::newRow("version of another type")
+            << 200 << QByteArray(R"({"version":{"a":1}})") << false << QString()
+            << QStringList{u"Json Falsch"_s, u"{\"version\":{\"a\":1}}"_s};
         QTest::newRow("array") << 200 << QByteArray("[1]") << false << QString()
                                << QStringList{u"Json Falsch"_s, u"[1]"_s};
     }
@@ -119,7 +128,8 @@ private slots:
         QCOMPARE(notice.downloadButton->text(), u"Download"_s);
         QCOMPARE(notice.cancelButton->text(), u"Abbrechen"_s);
         QCOMPARE(notice.windowModality(), Qt::NonModal);
-        QVERIFY(!(notice.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QVERIFY(!(notice.windowFlags() &
+                  (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     }
 
     // Only a plain web page is ever opened; anything else opens the home page.
@@ -189,7 +199,9 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("notice");
-        QTest::newRow("another version") << QByteArray("{\"version\":\"1.2.0\",\"linux\":\"https://example.org/neu\"}") << 200 << true;
+        QTest::newRow("another version")
+            << QByteArray("{\"version\":\"1.2.0\",\"linux\":\"https://example.org/neu\"}") << 200
+            << true;
         QTest::newRow("same version") << QByteArray(R"({"version":"1.0.0"})") << 200 << false;
         QTest::newRow("404") << QByteArray(R"({"version":"1.2.0"})") << 404 << false;
     }
@@ -202,7 +214,7 @@ private slots:
         server.routes.insert("/js/version.json", {status, body, {}, TestHttpsServer::Kind::Plain});
         QNetworkAccessManager network;
         ConsoleFixture f({}, ConsoleServices{nullptr, &network, server.url(u"/js/version.json"_s),
-                                              QUrl(u"https://home.invalid/"_s)});
+                                             QUrl(u"https://home.invalid/"_s)});
         QTRY_COMPARE_WITH_TIMEOUT(server.requests, 1, 5000);
         if (!notice) {
             QTest::qWait(500);
@@ -226,11 +238,14 @@ private slots:
         QTest::addColumn<TestHttpsServer::Route>("route");
         QTest::addColumn<int>("waitMs");
         const QByteArray good = "{\"version\":\"9.9.9\",\"linux\":\"https://example.org/\"}";
-        QTest::newRow("untrusted certificate") << u"stranger"_s << TestHttpsServer::Route{200, good} << 3000;
+        QTest::newRow("untrusted certificate")
+            << u"stranger"_s << TestHttpsServer::Route{200, good} << 3000;
         QTest::newRow("body that never ends")
-            << u"server"_s << TestHttpsServer::Route{200, {}, {}, TestHttpsServer::Kind::Endless} << 5000;
+            << u"server"_s << TestHttpsServer::Route{200, {}, {}, TestHttpsServer::Kind::Endless}
+            << 5000;
         QTest::newRow("one byte every two seconds")
-            << u"server"_s << TestHttpsServer::Route{200, {}, {}, TestHttpsServer::Kind::Trickle} << 13000;
+            << u"server"_s << TestHttpsServer::Route{200, {}, {}, TestHttpsServer::Kind::Trickle}
+            << 13000;
         QTest::newRow("redirect to another host")
             << u"server"_s << TestHttpsServer::Route{302, {}, "https://127.0.0.1:%1/ok"} << 3000;
         QTest::newRow("redirect to http")
