@@ -53,7 +53,7 @@ format: setup
 	clang-format -i $(FORMAT_FILES)
 
 format-check: setup
-	clang-format --dry-run --Werror $(FORMAT_FILES)
+	@clang-format --dry-run --Werror $(FORMAT_FILES)
 
 clean:
 	rm -rf build build-asan build-fuzz
