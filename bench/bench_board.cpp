@@ -48,6 +48,40 @@ int main(int argc, char *argv[])
             fill2160 = fill;
     }
     Bench::report("paint_worst_2160_vs_fill", worst2160 / fill2160, "ratio");
+
+    // Putting a question on the board: the preparation during the
+    // multiplier screen, then the first paint of its answer board, with a
+    // fresh renderer. A hand-edited question may hold thousands of answers.
+    {
+        const int width = 1920;
+        const int height = 1080;
+        QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+        double five = 0;
+        for (int answers : {5, 12, 100, 5000}) {
+            auto question = std::make_shared<Question>();
+            for (int i = 0; i < answers; ++i)
+                question->answer(QStringLiteral("Antwort Nummer %1 aus der Umfrage").arg(i),
+                                 100 - i);
+            BeamerControlHolder holder;
+            holder.question = question;
+            holder.setState(BeamerControlHolder::MultiplierScreen);
+            const double ms = Bench::medianMs(5, [&] {
+                BoardRenderer renderer;
+                QPainter painter(&image);
+                renderer.warmUp(painter, holder, width, height);
+                holder.setState(BeamerControlHolder::AnswerBoard);
+                renderer.paint(painter, holder, width, height);
+                holder.setState(BeamerControlHolder::MultiplierScreen);
+            });
+            Bench::report("put_question_" + QByteArray::number(answers) + "_answers_1080_ms", ms,
+                          "ms");
+            if (answers == 5)
+                five = ms;
+            else
+                Bench::report("put_question_" + QByteArray::number(answers) + "_vs_5", ms / five,
+                              "ratio");
+        }
+    }
     Bench::report("fit_measurements_max", maxMeasurements, "count");
     return 0;
 }

@@ -39,16 +39,38 @@ inline bool sameSet(const QuestionSetFile::Content &a, const QuestionSetFile::Co
     return true;
 }
 
+inline bool readInFull(const QuestionSetFile::Content &content)
+{
+    return content.problem == QuestionSetFile::Problem::None && !content.incompleteQuestion &&
+           !content.duplicateMember;
+}
+
+// Any set the program writes loads again, equal, and within the size the
+// reader accepts.
+inline QString checkWritten(const QuestionSetFile::Content &set)
+{
+    const QByteArray saved = written(set);
+    if (saved.size() > QuestionSetFile::maxFileSize)
+        return QStringLiteral("the written set is larger than the reader accepts");
+    const QuestionSetFile::Content loaded = QuestionSetFile::parse(saved);
+    if (!readInFull(loaded))
+        return QStringLiteral("the written set cannot be read back in full");
+    if (!sameSet(set, loaded))
+        return QStringLiteral("the written set loads as another set");
+    if (written(loaded) != saved)
+        return QStringLiteral("the written set is written differently after loading");
+    return {};
+}
+
 inline QString check(const QByteArray &bytes)
 {
     const QuestionSetFile::Content first = QuestionSetFile::parse(bytes);
     const QByteArray saved = written(first);
     const QuestionSetFile::Content second = QuestionSetFile::parse(saved);
-    if (second.problem != QuestionSetFile::Problem::None || second.incompleteQuestion)
+    if (!readInFull(second))
         return QStringLiteral("the written set cannot be read back in full");
     const QByteArray savedAgain = written(second);
-    const bool readInFull =
-        first.problem == QuestionSetFile::Problem::None && !first.incompleteQuestion;
+    const bool readInFull = RoundTrip::readInFull(first);
     if (readInFull && !sameSet(first, second))
         return QStringLiteral("save and load changed the set");
     if (readInFull && savedAgain != saved)

@@ -147,19 +147,35 @@ void BoardRenderer::paintAnswerBoard(QPainter &painter, const BeamerControlHolde
         const int amountWidth = truncated(W / 100.0 * 5 + xx);
         const int amountStart = W - amountWidth;
         const int textWidth = W - textStart - amountWidth;
-        const QFontMetricsF rowMetrics(painter.font(), painter.device());
-        for (qsizetype k = 1; k <= answers.size(); ++k) {
-            const Answer &answer = *answers.at(k - 1);
-            const double y = double(pitch) * double(k);
-            drawText(painter, QPointF(margin, y), NumberText::decimal(k) + u'.');
-            const QString caption = rowMetrics.elidedText(answer.captionBeamer(), Qt::ElideRight,
-                                                          std::max(textWidth, 0));
-            drawText(painter, QPointF(textStart, y), caption);
-            drawText(painter, QPointF(amountStart, y), answer.amountBeamer());
+        // Rows never overlap: with more answers than there is room for at
+        // the full size (never the case for five), the rows are drawn
+        // smaller, to fit their pitch. Rows too small to be read are not
+        // painted at all, so a question with thousands of answers costs no
+        // more than one with five.
+        const double lineHeight = QFontMetricsF(painter.font(), painter.device()).height();
+        const double rowSize = pitch < lineHeight ? tenth * pitch / lineHeight : tenth;
+        if (rowSize >= minimumRowPixels) {
+            setFontSize(painter, float(rowSize));
+            const QFontMetricsF rowMetrics(painter.font(), painter.device());
+            for (qsizetype k = 1; k <= answers.size(); ++k) {
+                const Answer &answer = *answers.at(k - 1);
+                const double y = double(pitch) * double(k);
+                drawText(painter, QPointF(margin, y), NumberText::decimal(k) + u'.');
+                const QString caption = rowMetrics.elidedText(
+                    answer.captionBeamer(), Qt::ElideRight, std::max(textWidth, 0));
+                drawText(painter, QPointF(textStart, y), caption);
+                drawText(painter, QPointF(amountStart, y), answer.amountBeamer());
+            }
         }
     }
 
-    // Large crosses over the middle of the board after a wrong answer.
+    paintLargeCrosses(painter, holder, W, H);
+}
+
+void BoardRenderer::paintLargeCrosses(QPainter &painter, const BeamerControlHolder &holder, int W,
+                                      int H)
+{
+    // Over the middle of the board after a wrong answer.
     if (holder.xMiddleWrongCount() > 0) {
         QString crosses;
         for (qint64 i = 0; i < holder.xMiddleWrongCount(); ++i) {

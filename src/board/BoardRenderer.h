@@ -20,6 +20,8 @@ public:
     static inline const QColor unlitGrey{109, 106, 102};
     static inline const QColor crossRed{255, 0, 0};
     static inline const QString fontFamily = QStringLiteral("Arial");
+    // Answer rows that would be drawn smaller than this are left out.
+    static constexpr double minimumRowPixels = 5;
 
     // Paints every layer of the current mode; nothing carries over between
     // calls except the measurement statistics below.
@@ -46,6 +48,7 @@ private:
     void paintTitleScreen(QPainter &painter, const BeamerControlHolder &holder, int W, int H);
     void paintMultiplierScreen(QPainter &painter, const BeamerControlHolder &holder, int W, int H);
     void paintAnswerBoard(QPainter &painter, const BeamerControlHolder &holder, int W, int H);
+    void paintLargeCrosses(QPainter &painter, const BeamerControlHolder &holder, int W, int H);
     void drawPoints(QPainter &painter, qint64 value, int slot, int W, int H);
     double textWidth(QPainter &painter, const QString &text) const;
     void drawText(QPainter &painter, const QPointF &position, const QString &text);

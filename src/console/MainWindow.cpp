@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolBar>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -48,6 +49,28 @@ void MainWindow::Layout()
 
 void MainWindow::createControls()
 {
+    // A tool bar sits between the menu and the tabs, and the tabs make room
+    // for it while it shows. It cannot be moved or switched off.
+    saveWarningBar = new QToolBar(this);
+    saveWarningBar->setObjectName(u"saveWarningBar"_s);
+    saveWarningBar->setMovable(false);
+    saveWarningBar->setFloatable(false);
+    saveWarningBar->toggleViewAction()->setVisible(false);
+    saveWarningBar->setStyleSheet(u"QToolBar { background: #fff3b0; border: none; }"_s);
+    saveWarningLabel = new QLabel(saveWarningBar);
+    saveWarningLabel->setObjectName(u"saveWarningLabel"_s);
+    saveWarningLabel->setStyleSheet(u"QLabel { color: #5c3b00; padding: 6px 12px; }"_s);
+    saveWarningLabel->setTextFormat(Qt::PlainText);
+    saveWarningLabel->setWordWrap(true);
+    saveWarningLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    saveWarningLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    QFont warningFont = saveWarningLabel->font();
+    warningFont.setBold(true);
+    saveWarningLabel->setFont(warningFont);
+    saveWarningBar->addWidget(saveWarningLabel);
+    addToolBar(Qt::TopToolBarArea, saveWarningBar);
+    saveWarningBar->hide();
+
     QWidget *content = centralWidget();
     mainPanel = new QTabWidget(content);
     mainPanel->setObjectName(u"mainPanel"_s);
@@ -171,6 +194,8 @@ void MainWindow::connectHandlers()
     connect(answerEditButton, &QPushButton::clicked, this, &MainWindow::answerEditButton_Action);
     connect(answerDeleteButton, &QPushButton::clicked, this,
             &MainWindow::answerDeleteButton_Action);
+    connect(&App::instance()->saveStatus(), &SaveStatus::changed, this,
+            &MainWindow::showSaveStatus);
     if (updateCheckUrlConnection) {
         connect(updateCheckUrlConnection, &UpdateCheck::contentReceived, this,
                 &MainWindow::updateCheckUrlConnection_ContentReceived);
@@ -183,6 +208,7 @@ void MainWindow::Event_Open()
     QuestionsDataChanged();
     updateUi();
     updateAnswerCountLabel();
+    showSaveStatus(); // the saves at start-up may have failed already
     appUpdateCheck();
 }
 
@@ -312,6 +338,13 @@ void MainWindow::setBeamerWindow(BeamerWindow *window)
     playControl1->beamerWindow = window;
     playControl1->setVisible(window != nullptr);
     playOpenWindow->setVisible(window == nullptr);
+}
+
+void MainWindow::showSaveStatus()
+{
+    const QString text = App::instance()->saveStatus().warningText();
+    saveWarningLabel->setText(text);
+    saveWarningBar->setVisible(!text.isEmpty());
 }
 
 void MainWindow::appUpdateCheck()

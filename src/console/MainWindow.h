@@ -14,6 +14,7 @@ class QMenu;
 class QNetworkAccessManager;
 class QPushButton;
 class QTabWidget;
+class QToolBar;
 class SoundLibrary;
 class TWListbox;
 class UpdateCheck;
@@ -54,6 +55,8 @@ public:
     void questionDeleteWindow(qint64 questionIndex);
     void answerEditWindow(qint64 questionIndex, qint64 answerIndex);
     void answerDeleteWindow(qint64 questionIndex, qint64 answerIndex);
+    // Shows or hides the warning bar from the App's save status.
+    void showSaveStatus();
     void appUpdateCheck();
     void updateCheckUrlConnection_ContentReceived(int status, const QByteArray &body);
 
@@ -76,6 +79,9 @@ public:
     void answerEditButton_Action();
     void answerDeleteButton_Action();
 
+    // Above the tabs while changes are not being stored: why, and where.
+    QToolBar *saveWarningBar;
+    QLabel *saveWarningLabel;
     QTabWidget *mainPanel;
     QLabel *questionLabel;
     TWListbox *prepareQuestions;

@@ -74,21 +74,7 @@ void App::load()
     }
 
     if (QFileInfo::exists(path)) {
-        QuestionSetFile::Content content;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            content.problem = QuestionSetFile::Problem::AccessError;
-        } else if (file.size() > QuestionSetFile::maxFileSize) {
-            content.problem = QuestionSetFile::Problem::TooLarge;
-        } else {
-            const QByteArray bytes = file.readAll();
-            if (file.error() != QFileDevice::NoError)
-                content.problem = QuestionSetFile::Problem::AccessError;
-            else
-                content = QuestionSetFile::parse(bytes);
-        }
-        file.close();
-
+        const QuestionSetFile::Content content = QuestionSetFile::read(path);
         questions.append(content.questions);
         gameName1 = content.gameName1;
         gameName2 = content.gameName2;
@@ -98,15 +84,25 @@ void App::load()
         case Problem::None:
             // A question cut short by a faulty object is saved as it was read;
             // the original is kept aside quietly, since nothing is reported.
-            if (content.incompleteQuestion)
+            if (content.incompleteQuestion || content.duplicateMember)
                 keepOriginalFile({});
+            break;
+        case Problem::NotRegularFile:
+            // Nothing to keep aside, and nothing may be written over it.
+            blockSaving(u"Die Fragensammlung ist keine gewöhnliche Datei und wird nicht "
+                        u"angetastet."_s);
+            showMessage(u"Error accessing file.\n\n"_s + QDir::toNativeSeparators(path) +
+                        u" ist keine gewöhnliche Datei (sondern zum Beispiel ein Gerät, eine "
+                        u"Pipe oder ein Ordner) und wird nicht gelesen. Das Programm startet mit "
+                        u"einer leeren Fragensammlung und speichert bis zum nächsten Start keine "
+                        u"Änderungen."_s);
             break;
         case Problem::AccessError:
             keepOriginalFile(u"Error accessing file."_s);
             break;
         case Problem::TooLarge:
             keepOriginalFile(u"Die Fragensammlung ist zu groß, um gelesen zu werden "
-                             u"(mehr als 32 MiB)."_s);
+                             u"(mehr als %1 MiB)."_s.arg(QuestionSetFile::maxFileSize >> 20));
             break;
         case Problem::NotJson:
         case Problem::NoQuestionsArray:
@@ -124,6 +120,12 @@ void App::keepOriginalFile(QString message)
 {
     const QString copy =
         QuestionSetFile::keepUnreadableCopy(filePath(), QDateTime::currentDateTime());
+    if (copy.isEmpty()) {
+        // Saving would destroy the only copy; the warning bar says why.
+        blockSaving(u"Die Datei konnte beim Start nicht vollständig gelesen und nicht "
+                    u"beiseitegelegt werden; damit sie nicht verloren geht, wird nichts "
+                    u"gespeichert."_s);
+    }
     if (message.isEmpty())
         return;
     if (!copy.isEmpty()) {
@@ -131,12 +133,17 @@ void App::keepOriginalFile(QString message)
                    QDir::toNativeSeparators(copy) +
                    u"\n\nDas Programm startet mit den Fragen, die gelesen werden konnten."_s;
     } else {
-        msavingBlocked = true;
         message += u"\n\nVon der Datei konnte keine Sicherungskopie angelegt werden. Damit sie "
                    u"nicht verloren geht, speichert das Programm bis zum nächsten Start keine "
                    u"Änderungen."_s;
     }
     showMessage(message);
+}
+
+void App::blockSaving(const QString &reason)
+{
+    msavingBlocked = true;
+    mblockedReason = reason;
 }
 
 void App::showMessage(const QString &text)
@@ -151,12 +158,20 @@ void App::save()
 
 bool App::saveJson(const JsonObject &object)
 {
-    if (msavingBlocked)
+    const QString path = filePath();
+    if (msavingBlocked) {
+        msaveStatus.reportFailure(path, mblockedReason);
         return false;
-    if (!QDir().mkpath(mdataFolder))
+    }
+    // A failed write leaves the old file as it was and shows in the
+    // console's warning bar; the next change tries again.
+    const QByteArray bytes = toCompactJson(object);
+    if (!QDir().mkpath(mdataFolder) || !QuestionSetFile::writeAtomically(path, bytes)) {
+        msaveStatus.reportFailure(path, QuestionSetFile::writeFailureReason(path, bytes.size()));
         return false;
-    // A failed write stays silent; the next change tries again.
-    return QuestionSetFile::writeAtomically(filePath(), toCompactJson(object));
+    }
+    msaveStatus.reportSuccess(path);
+    return true;
 }
 
 void App::QuestionsChanged()

@@ -2,6 +2,7 @@
 
 #include "Json.h"
 #include "Question.h"
+#include "SaveStatus.h"
 
 #include <QList>
 #include <QObject>
@@ -62,19 +63,26 @@ public:
     void setActiveWindow(QWidget *window) { mactiveWindow = window; }
 
     QString filePath() const;
-    // True after an unreadable file could not be copied aside: from then on
-    // nothing is written, so the file is not destroyed.
+    // True after an unreadable file could not be kept aside, or when the
+    // file is no regular file: from then on nothing is written, so the file
+    // is not destroyed.
     bool savingBlocked() const { return msavingBlocked; }
+    // Whether the set (and whatever else is kept up to date) is being
+    // stored; failed saves are reported here, not in message boxes.
+    SaveStatus &saveStatus() { return msaveStatus; }
 
 private:
     // Keeps a byte-identical copy of the file before it is rewritten. With a
     // message, tells the host where the copy is, or, when none could be
     // made, that nothing is saved in this run.
     void keepOriginalFile(QString message);
+    void blockSaving(const QString &reason);
     void showMessage(const QString &text);
 
     QString mdataFolder;
     std::unique_ptr<BeamerControlHolder> mbeamerControlHolder;
     QPointer<QWidget> mactiveWindow;
     bool msavingBlocked = false;
+    QString mblockedReason;
+    SaveStatus msaveStatus;
 };

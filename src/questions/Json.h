@@ -48,7 +48,8 @@ inline QByteArray toCompactJson(const JsonObject &object)
     return object.toJson();
 }
 
-// Appends `text` as a JSON string: "/" as "\/", the short escapes, and \u
-// escapes for the other control characters, DEL and invisible format
-// characters; everything else as UTF-8.
+// Appends `text` as a JSON string: the short escapes, and \u escapes for
+// the other control characters, DEL and invisible format characters;
+// everything else as UTF-8 ("/" too: escaping it would only make the file
+// larger).
 void appendJsonString(JsonBuffer &out, const QString &text);

@@ -15,6 +15,10 @@ UpdateWindow::UpdateWindow(const QUrl &homepage, QWidget *parent)
     setWindowTitle(u"Neue Version verfügbar"_s);
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_QuitOnClose, false); // closing the console still quits
+    // The notice arrives while the host works: it must not take the keys
+    // (Space in a list, Return) and open the browser unasked. Only a click
+    // or a key pressed once the host has turned to the notice acts on it.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setFixedSize(384, 92);
     Label1 = new QLabel(u"Eine neue Version ist verfügbar. "_s, this);
     Label1->setGeometry(20, 20, 568, 20);

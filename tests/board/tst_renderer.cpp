@@ -221,6 +221,55 @@ private slots:
         QVERIFY(d->textsNamed(u"x x x"_s).isEmpty());
     }
 
+    // Rows never run into each other: a hand-edited question with more
+    // answers than the board has room for gets smaller rows, and rows too
+    // small to read are not painted at all (the rest of the board is).
+    void rowsFitTheirPitch_data()
+    {
+        QTest::addColumn<int>("answers");
+        QTest::addColumn<bool>("fullSize");
+        QTest::addColumn<bool>("rowsShown");
+        QTest::newRow("5") << 5 << true << true;
+        QTest::newRow("6") << 6 << false << true;
+        QTest::newRow("30") << 30 << false << true;
+        QTest::newRow("200") << 200 << false << false;
+        QTest::newRow("5000") << 5000 << false << false;
+    }
+    void rowsFitTheirPitch()
+    {
+        QFETCH(int, answers);
+        QFETCH(bool, fullSize);
+        QFETCH(bool, rowsShown);
+        BeamerControlHolder h;
+        h.setState(3);
+        h.leftPoints = 7;
+        h.question = questionWith(QList<qint64>(answers, 3));
+        h.question->answers(answers - 1)->visible = true;
+        h.setXMiddleWrongCount(1);
+        const auto d = record(h, 1000, 600);
+
+        const int pitch = 480 / (answers + 1);
+        const auto last = d->textsNamed(QString::number(answers) + u'.');
+        QCOMPARE(last.size(), int(rowsShown));
+        QCOMPARE(d->textsNamed(u"1."_s).size(), int(rowsShown));
+        if (rowsShown) {
+            const double size = last.first().pixelSize;
+            QCOMPARE(last.first().position.y(), double(pitch * answers));
+            QCOMPARE(size == 60.0, fullSize);
+            QVERIFY2(lineHeightAt(size) <= pitch + 0.01, qPrintable(QString::number(size)));
+            QVERIFY(size >= BoardRenderer::minimumRowPixels);
+            QCOMPARE(d->textsNamed(u"Antwort"_s).size(), 1);
+            QCOMPARE(d->textsNamed(u"Antwort"_s).first().pixelSize, size);
+        } else {
+            QVERIFY(d->textsNamed(u"_ _ _ _ _"_s).isEmpty());
+            QVERIFY(d->textsNamed(u"Antwort"_s).isEmpty());
+        }
+        // The rest of the board as always.
+        QCOMPARE(d->textsNamed(u"7"_s).size(), 1);
+        QCOMPARE(d->textsNamed(u"x"_s).size(), 7); // six small crosses and the large one
+        QVERIFY(d->texts.size() <= 3 * 30 + 10);
+    }
+
     void smallCrossesLitByCount_data()
     {
         QTest::addColumn<qint64>("wrong");

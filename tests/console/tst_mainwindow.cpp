@@ -1,5 +1,6 @@
 #include "ConsoleFixture.h"
 #include "ModalAnswerer.h"
+#include "TmpfsMount.h"
 #include "board/BeamerWindow.h"
 #include "console/MainMenuBar.h"
 #include "play/playControl.h"
@@ -14,6 +15,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolBar>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -39,6 +41,12 @@ QStringList fileCaptions(const QByteArray &file)
     return list;
 }
 
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 QStringList captions(const App &app)
 {
     QStringList list;
@@ -61,6 +69,76 @@ class tst_MainWindow : public QObject
     Q_OBJECT
 
 private slots:
+    // While saving fails the console says so above the tabs, and the bar
+    // goes once a save works again. Failing from the start (the folder path
+    // is taken by a file) or later (the disk turns read-only).
+    void saveWarningBar_data()
+    {
+        QTest::addColumn<bool>("fromTheStart");
+        QTest::newRow("folder path is a file") << true;
+        QTest::newRow("read-only disk") << false;
+    }
+    void saveWarningBar()
+    {
+        QFETCH(bool, fromTheStart);
+        TmpfsMount disk(512);
+        if (!disk.isMounted())
+            QSKIP(qPrintable(u"cannot mount a tmpfs here: "_s + disk.error()));
+        const QString folder = disk.path() + u"/daten"_s;
+        const QString file = folder + u"/database.dat"_s;
+        if (fromTheStart) {
+            QFile blocker(folder);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        FakeSoundLibrary sounds;
+        ConsoleServices services;
+        services.sounds = &sounds;
+        App app(folder);
+        std::unique_ptr<MainWindow> window;
+        app.Event_Open([&] {
+            window = std::make_unique<MainWindow>(services);
+            return window.get();
+        });
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const auto barShows = [&] {
+            const QRect bar(window->saveWarningBar->mapTo(window.get(), QPoint()),
+                            window->saveWarningBar->size());
+            const int tabsTop = window->mainPanel->mapTo(window.get(), QPoint()).y();
+            if (!window->saveWarningBar->isVisible() || bar.bottom() >= tabsTop)
+                return false;
+            // The warning's colour where the bar is, not the window's grey.
+            const QImage shot = window->grab().toImage();
+            return QColor(shot.pixel(bar.right() - 3, bar.center().y())) == QColor(0xfff3b0);
+        };
+
+        if (!fromTheStart) {
+            QVERIFY(!barShows());
+            QVERIFY(!window->saveWarningBar->isVisible());
+            QVERIFY(disk.setReadOnly(true));
+            QTest::keyClicks(window->gameName1Field, u"X"_s);
+        }
+        QVERIFY(barShows());
+        const QString text = window->saveWarningLabel->text();
+        QVERIFY2(text.startsWith(u"Änderungen werden nicht gespeichert"_s), qPrintable(text));
+        QVERIFY2(text.contains(fromTheStart ? u"liegt eine Datei"_s : u"schreibgeschützt"_s),
+                 qPrintable(text));
+        QVERIFY2(text.contains(file), qPrintable(text));
+        if (!fromTheStart) // the old file as it was
+            QVERIFY(readAll(file).contains(R"("gameName1":"TRAU")"));
+
+        // Writable again: the next change is saved and the bar goes.
+        if (fromTheStart)
+            QVERIFY(QFile::remove(folder));
+        else
+            QVERIFY(disk.setReadOnly(false));
+        QTest::keyClicks(window->gameName1Field, u"Y"_s);
+        QVERIFY(!window->saveWarningBar->isVisible());
+        QVERIFY(!barShows());
+        QVERIFY(readAll(file).contains(fromTheStart ? R"("gameName1":"TRAUY")"
+                                                    : R"("gameName1":"TRAUXY")"));
+        app.setActiveWindow(nullptr);
+    }
+
     void opensWithItsSettings()
     {
         ConsoleFixture f(fourQuestions);

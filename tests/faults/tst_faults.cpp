@@ -13,6 +13,8 @@
 #include <QTest>
 
 #include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -260,6 +262,51 @@ private slots:
             ++kept;
         }
         qInfo("unusable starts: %d, all kept byte for byte", kept);
+    }
+
+    // Things in place of the file that would block the start or be read
+    // for ever: the program, in a child with a memory and a time limit,
+    // starts empty after one message and leaves them as they are.
+    void endlessOrBlockingFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << u"fifo"_s;
+        QTest::newRow("link to /dev/zero") << u"/dev/zero"_s;
+        QTest::newRow("link to /dev/urandom") << u"/dev/urandom"_s;
+    }
+    void endlessOrBlockingFiles()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir folder;
+        const QString file = folder.path() + u"/database.dat"_s;
+        if (kind == u"fifo"_s)
+            QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0644), 0);
+        else
+            QVERIFY(QFile::link(kind, file));
+
+        QProcess process;
+#if !defined(__SANITIZE_ADDRESS__)
+        // The address sanitizer reserves terabytes of address space.
+        process.setChildProcessModifier([] {
+            const rlimit memory{1024L * 1024 * 1024, 1024L * 1024 * 1024};
+            ::setrlimit(RLIMIT_AS, &memory);
+        });
+#endif
+        process.start(child, {u"load"_s, folder.path()});
+        if (!process.waitForFinished(30000)) {
+            process.kill();
+            QFAIL("the start did not finish");
+        }
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(process.readAllStandardOutput().trimmed(),
+                 QByteArray("QUESTIONS 0 MESSAGES 1 FAILING 1"));
+        const QFileInfo after(file);
+        QCOMPARE(after.isSymLink(), kind != u"fifo"_s);
+        QVERIFY(!after.isFile());
+        QCOMPARE(
+            QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+            QStringList{u"database.dat"_s});
     }
 };
 

@@ -7,14 +7,18 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 const QByteArray defaultFile =
-    R"({"questions":[{"pointModifier":1,"caption":"wofür man ein Ticket braucht","answers":[{"amount":34,"caption":"Bahn"},{"amount":20,"caption":"Konzert"},{"amount":16,"caption":"Bus"},{"amount":15,"caption":"Flugzeug"},{"amount":5,"caption":"Kino"}]},{"pointModifier":1,"caption":"das Kindern gefällt","answers":[{"amount":37,"caption":"Süßigkeiten"},{"amount":23,"caption":"Kuscheltier \/ Teddy"},{"amount":14,"caption":"Spielzeug"},{"amount":3,"caption":"Fernsehen"}]},{"pointModifier":1,"caption":"das sie morgens als erstes machen","answers":[{"amount":49,"caption":"Aufstehen"},{"amount":24,"caption":"Frühstücken"},{"amount":14,"caption":"Duschen"},{"amount":9,"caption":"Toilette"},{"amount":3,"caption":"Anziehen"}]},{"pointModifier":2,"caption":"einen Beruf aus dem Gesundheitswesen","answers":[{"amount":38,"caption":"Arzt"},{"amount":25,"caption":"Krankenschwester"},{"amount":11,"caption":"Pfleger"},{"amount":5,"caption":"Apotheker"}]},{"pointModifier":3,"caption":"das man knallt","answers":[{"amount":41,"caption":"Braut"},{"amount":26,"caption":"Knaller \/ Böller"},{"amount":19,"caption":"Tür"},{"amount":1,"caption":"Bräutigam"}]}],"gameName1":"TRAU","gameName2":"WETTE"})";
+    R"({"questions":[{"pointModifier":1,"caption":"wofür man ein Ticket braucht","answers":[{"amount":34,"caption":"Bahn"},{"amount":20,"caption":"Konzert"},{"amount":16,"caption":"Bus"},{"amount":15,"caption":"Flugzeug"},{"amount":5,"caption":"Kino"}]},{"pointModifier":1,"caption":"das Kindern gefällt","answers":[{"amount":37,"caption":"Süßigkeiten"},{"amount":23,"caption":"Kuscheltier / Teddy"},{"amount":14,"caption":"Spielzeug"},{"amount":3,"caption":"Fernsehen"}]},{"pointModifier":1,"caption":"das sie morgens als erstes machen","answers":[{"amount":49,"caption":"Aufstehen"},{"amount":24,"caption":"Frühstücken"},{"amount":14,"caption":"Duschen"},{"amount":9,"caption":"Toilette"},{"amount":3,"caption":"Anziehen"}]},{"pointModifier":2,"caption":"einen Beruf aus dem Gesundheitswesen","answers":[{"amount":38,"caption":"Arzt"},{"amount":25,"caption":"Krankenschwester"},{"amount":11,"caption":"Pfleger"},{"amount":5,"caption":"Apotheker"}]},{"pointModifier":3,"caption":"das man knallt","answers":[{"amount":41,"caption":"Braut"},{"amount":26,"caption":"Knaller / Böller"},{"amount":19,"caption":"Tür"},{"amount":1,"caption":"Bräutigam"}]}],"gameName1":"TRAU","gameName2":"WETTE"})";
 
 QByteArray readFile(const QString &path)
 {
@@ -94,10 +98,10 @@ private slots:
                    R"({"questions":[{"caption":"Q","answers":[{"amount":5,"caption":"a"}]}]})")
             << QByteArray(R"({"questions":[{"pointModifier":1,"caption":"","answers":[]}],)"
                           R"("gameName1":"TRAU","gameName2":"WETTE"})");
-        QTest::newRow("slashes escaped, unicode escapes read")
+        QTest::newRow("slashes plain, escapes read")
             << QByteArray(
-                   R"({"questions":[{"pointModifier":1,"caption":"a/b\u00e4","answers":[]}]})")
-            << QByteArray(R"({"questions":[{"pointModifier":1,"caption":"a\/bä","answers":[]}],)"
+                   R"({"questions":[{"pointModifier":1,"caption":"a\/b/c\u00e4","answers":[]}]})")
+            << QByteArray(R"({"questions":[{"pointModifier":1,"caption":"a/b/cä","answers":[]}],)"
                           R"("gameName1":"TRAU","gameName2":"WETTE"})");
         QTest::newRow("byte-order mark accepted")
             << QByteArray("\xEF\xBB\xBF{\"questions\":[],\"gameName1\":\"A\",\"gameName2\":\"B\"}")
@@ -189,13 +193,10 @@ private slots:
             << QByteArray(R"({"questions":[{"pointModifier":2,"caption":"Q","answers":[]},"Frage",)"
                           R"({"pointModifier":1,"caption":"R","answers":[]}],"gameName1":"A"})")
             << 2 << u"A"_s;
-        QTest::newRow("too large") << QByteArray() << 0 << u"TRAU"_s;
     }
     void unusableFileIsKept()
     {
         QFETCH(QByteArray, stored);
-        if (QByteArray(QTest::currentDataTag()) == "too large")
-            stored = "{\"questions\":[]," + QByteArray(QuestionSetFile::maxFileSize, ' ') + "}";
         QTemporaryDir tmp;
         writeFile(tmp.path() + u"/database.dat"_s, stored);
 
@@ -219,36 +220,202 @@ private slots:
         QVERIFY(QJsonDocument::fromJson(readFile(app.filePath())).isObject());
     }
 
-    void faultyQuestionIsKeptQuietly()
+    // Read as far as it goes, saved as read, the original kept aside
+    // without a word.
+    void partlyReadFileIsKeptQuietly_data()
     {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QStringList>("captions");
+        QTest::newRow("question without pointModifier")
+            << QByteArray(
+                   R"({"questions":[{"caption":"Q","answers":[{"amount":5,"caption":"a"}]}]})")
+            << QStringList{QString()};
+        QTest::newRow("questions twice")
+            << QByteArray(R"({"questions":[{"pointModifier":1,"caption":"A","answers":[]}],)"
+                          R"("questions":[{"pointModifier":1,"caption":"B","answers":[]}]})")
+            << QStringList{u"B"_s};
+        QTest::newRow("title line twice")
+            << QByteArray(R"({"questions":[],"gameName1":"X","gameName1":"Y"})") << QStringList{};
+        QTest::newRow("caption twice in a question")
+            << QByteArray(R"({"questions":[{"pointModifier":1,"caption":"A","caption":"B",)"
+                          R"("answers":[]}]})")
+            << QStringList{u"B"_s};
+        QTest::newRow("same member, escaped differently")
+            << QByteArray(R"({"questions":[{"pointModifier":1,"caption":"A","c\u0061ption":"B",)"
+                          R"("answers":[]}]})")
+            << QStringList{u"B"_s};
+        QTest::newRow("amount twice in an answer")
+            << QByteArray(R"({"questions":[{"pointModifier":1,"caption":"A","answers":[)"
+                          R"({"amount":1,"amount":2,"caption":"a"}]}]})")
+            << QStringList{u"A"_s};
+    }
+    void partlyReadFileIsKeptQuietly()
+    {
+        QFETCH(QByteArray, stored);
         QTemporaryDir tmp;
-        const QByteArray stored =
-            R"({"questions":[{"caption":"Q","answers":[{"amount":5,"caption":"a"}]}]})";
         writeFile(tmp.path() + u"/database.dat"_s, stored);
         ModalAnswerer answerer;
         App app(tmp.path());
         app.load();
         QVERIFY(answerer.texts.isEmpty());
+        QStringList read;
+        for (const QuestionPtr &q : app.questions)
+            read << q->Caption();
+        QTEST(read, "captions");
         const QStringList copies = unreadableCopies(tmp.path());
         QCOMPARE(copies.size(), 1);
         QCOMPARE(readFile(tmp.path() + u'/' + copies.first()), stored);
+        QVERIFY(!app.saveStatus().failing());
     }
 
-    void fileThatCannotBeOpened()
+    // Members that differ only in their names, and nesting, are no duplicates.
+    void noFalseDuplicates()
     {
-        // A folder in place of the file: it exists but cannot be read, and
-        // no copy of it can be made, so nothing is written for the run.
+        const QByteArray distinct =
+            R"({"questions":[{"pointModifier":1,"caption":"A","answers":[{"amount":1,"caption":"a"},)"
+            R"({"amount":2,"caption":"b","x":{"caption":"c","y":[{"caption":1}]}}]}],)"
+            R"("gameName1":"questions","gameName2":)"
+            "\"{\\\"questions\\\":1,\"}";
+        QVERIFY(!QuestionSetFile::hasDuplicateMember(distinct));
+        QVERIFY(QuestionSetFile::hasDuplicateMember(R"({"a":{"b":1},"c":[{"d":1,"d":2}]})"));
+    }
+
+    // Nothing that is not a regular file is opened, renamed, copied or
+    // written over: one message, an empty set, and saves shown as failing.
+    void notRegularFileIsLeftAlone_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << u"fifo"_s;
+        QTest::newRow("link to a FIFO") << u"link to fifo"_s;
+        QTest::newRow("link to /dev/null") << u"link to /dev/null"_s;
+        QTest::newRow("folder") << u"folder"_s;
+    }
+    void notRegularFileIsLeftAlone()
+    {
+        QFETCH(QString, kind);
         QTemporaryDir tmp;
-        QVERIFY(QDir().mkpath(tmp.path() + u"/database.dat"_s));
+        const QString path = tmp.path() + u"/database.dat"_s;
+        const QString fifo = tmp.path() + u"/pipe"_s;
+        if (kind.contains(u"fifo"_s))
+            QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+        if (kind == u"fifo"_s)
+            QVERIFY(QFile::rename(fifo, path));
+        else if (kind == u"link to fifo"_s)
+            QVERIFY(QFile::link(fifo, path));
+        else if (kind == u"link to /dev/null"_s)
+            QVERIFY(QFile::link(u"/dev/null"_s, path));
+        else
+            QVERIFY(QDir().mkpath(path));
+        const QFileInfo before(path);
+
+        ModalAnswerer answerer;
+        App app(tmp.path());
+        app.load(); // a FIFO opened for reading would block here
+        QCOMPARE(answerer.texts.size(), 1);
+        QVERIFY(answerer.texts.first().startsWith(u"Error accessing file."_s));
+        QVERIFY(answerer.texts.first().contains(u"keine gewöhnliche Datei"_s));
+        QVERIFY(app.questions.isEmpty());
+        QVERIFY(app.savingBlocked());
+        QVERIFY(app.saveStatus().failing());
+
+        app.questions.append(std::make_shared<Question>());
+        app.QuestionsChanged();
+        const QFileInfo after(path);
+        QCOMPARE(after.isSymLink(), before.isSymLink());
+        QCOMPARE(after.isDir(), before.isDir());
+        QVERIFY(!after.isFile());
+        QCOMPARE(after.symLinkTarget(), before.symLinkTarget());
+        QVERIFY(unreadableCopies(tmp.path()).isEmpty());
+        QCOMPARE(answerer.texts.size(), 1);
+    }
+
+    // A file too large to read is renamed aside, not copied: a sparse file
+    // that claims 500 MiB costs no space and no time.
+    void tooLargeFileIsRenamedAside()
+    {
+        QTemporaryDir tmp;
+        const QString path = tmp.path() + u"/database.dat"_s;
+        writeFile(path, R"({"questions":[])");
+        {
+            QFile f(path);
+            QVERIFY(f.resize(500LL * 1024 * 1024));
+        }
+        struct stat original = {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &original), 0);
+
         ModalAnswerer answerer;
         App app(tmp.path());
         app.load();
         QCOMPARE(answerer.texts.size(), 1);
-        QVERIFY(answerer.texts.first().startsWith(u"Error accessing file."_s));
-        QVERIFY(answerer.texts.first().contains(u"keine Sicherungskopie"_s));
-        QVERIFY(app.savingBlocked());
-        QVERIFY(app.questions.isEmpty());
-        QVERIFY(QFileInfo(app.filePath()).isDir());
+        QVERIFY(answerer.texts.first().contains(u"zu groß"_s));
+        const QStringList copies = unreadableCopies(tmp.path());
+        QCOMPARE(copies.size(), 1);
+        struct stat kept = {};
+        QCOMPARE(::stat(QFile::encodeName(tmp.path() + u'/' + copies.first()).constData(), &kept),
+                 0);
+        QCOMPARE(kept.st_ino, original.st_ino); // the same file, under a new name
+        QCOMPARE(kept.st_size, original.st_size);
+        QCOMPARE(readFile(path),
+                 QByteArray(R"({"questions":[],"gameName1":"TRAU","gameName2":"WETTE"})"));
+    }
+
+    // A faulty file that can be neither renamed nor replaced (a read-only
+    // file mounted on its own) is copied at the first start only.
+    void readOnlyFaultyFileIsCopiedOnce()
+    {
+        QTemporaryDir tmp;
+        const QString path = tmp.path() + u"/database.dat"_s;
+        const QByteArray stored =
+            R"({"questions":[{"pointModifier":1,"caption":"A","answers":[]},7]})";
+        writeFile(path, stored);
+        if (QProcess::execute(u"mount"_s, {u"--bind"_s, u"-o"_s, u"ro"_s, path, path}) != 0)
+            QSKIP("cannot bind-mount here");
+        const auto unmount = qScopeGuard([&] { QProcess::execute(u"umount"_s, {path}); });
+        for (int start = 0; start < 4; ++start) {
+            ModalAnswerer answerer;
+            App app(tmp.path());
+            app.load();
+            QCOMPARE(answerer.texts.size(), 1);
+            QCOMPARE(app.questions.size(), 1);
+            QVERIFY(app.saveStatus().failing());
+            const QStringList copies = unreadableCopies(tmp.path());
+            QCOMPARE(copies.size(), 1);
+            QVERIFY(answerer.texts.first().contains(copies.first()));
+            QCOMPARE(readFile(tmp.path() + u'/' + copies.first()), stored);
+        }
+        QCOMPARE(readFile(path), stored);
+    }
+
+    // A kept file with the same bytes serves again; a different one gets a
+    // name of its own.
+    void sameContentIsKeptOnce()
+    {
+        QTemporaryDir tmp;
+        const QString path = tmp.path() + u"/database.dat"_s;
+        const QDateTime when(QDate(2026, 12, 24), QTime(18, 30, 5));
+        writeFile(path, "kaputt");
+        const QString first = QuestionSetFile::keepUnreadableCopy(path, when);
+        writeFile(path, "kaputt");
+        QCOMPARE(QuestionSetFile::keepUnreadableCopy(path, when.addSecs(60)), first);
+        QVERIFY(QFileInfo::exists(path)); // left for the save to replace
+        writeFile(path, "kaputT");
+        const QString other = QuestionSetFile::keepUnreadableCopy(path, when);
+        QVERIFY(other != first);
+        QCOMPARE(readFile(first), QByteArray("kaputt"));
+        QCOMPARE(readFile(other), QByteArray("kaputT"));
+        QCOMPARE(unreadableCopies(tmp.path()).size(), 2);
+    }
+
+    // What the next start could not read is never written.
+    void saveLargerThanTheCapIsRefused()
+    {
+        QTemporaryDir tmp;
+        const QString path = tmp.path() + u"/database.dat"_s;
+        writeFile(path, "alt");
+        const QByteArray tooLarge(QuestionSetFile::maxFileSize + 1, ' ');
+        QVERIFY(!QuestionSetFile::writeAtomically(path, tooLarge));
+        QCOMPARE(readFile(path), QByteArray("alt"));
+        QVERIFY(QuestionSetFile::writeFailureReason(path, tooLarge.size()).contains(u"MiB"_s));
     }
 
     void copiesNeverOverwriteEachOther()
@@ -331,12 +498,18 @@ private slots:
         QCOMPARE(readFile(app.filePath()), before);
         QCOMPARE(QDir(disk.path()).entryList({u"database.dat*"_s}, QDir::Files),
                  QStringList{u"database.dat"_s});
+        QCOMPARE(app.saveStatus().failures().size(), 1);
+        QCOMPARE(app.saveStatus().failures().first().path, app.filePath());
+        QCOMPARE(app.saveStatus().failures().first().reason,
+                 diskFull ? u"Der Datenträger ist voll."_s
+                          : u"Der Datenträger ist schreibgeschützt."_s);
 
         if (diskFull)
             QVERIFY(QFile::remove(filler));
         else
             QVERIFY(disk.setReadOnly(false));
         app.QuestionsChanged();
+        QVERIFY(!app.saveStatus().failing());
         const QByteArray after = readFile(app.filePath());
         QVERIFY(after.contains("Frage Nummer 199"));
         QVERIFY(QJsonDocument::fromJson(after).isObject());

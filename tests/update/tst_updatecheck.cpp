@@ -231,6 +231,46 @@ private slots:
         QCOMPARE(desktop.urls, QList<QUrl>{QUrl(u"https://example.org/neu"_s)});
     }
 
+    // The notice arrives while the host works in a list: it takes neither
+    // the focus nor the keys. Space and Return go to the list; only a key
+    // pressed inside the notice opens the browser.
+    void noticeWaitsForTheHost()
+    {
+        TestHttpsServer server(certFolder);
+        server.routes.insert(
+            "/js/version.json",
+            {200,
+             QByteArray(R"({"version":"1.2.0","linux":"https://example.org/neu"})"),
+             {},
+             TestHttpsServer::Kind::Plain});
+        QNetworkAccessManager network;
+        ConsoleFixture f({}, ConsoleServices{nullptr, &network, server.url(u"/js/version.json"_s),
+                                             QUrl(u"https://home.invalid/"_s)});
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window));
+        f.window->prepareQuestions->setFocus();
+        f.window->prepareQuestions->setSelectedRow(0);
+        QTRY_VERIFY_WITH_TIMEOUT(f.window->findChild<UpdateWindow *>(), 5000);
+        UpdateWindow *notice = f.window->findChild<UpdateWindow *>();
+        QTRY_VERIFY(notice->isVisible());
+        QTest::qWait(100); // give a late activation its chance
+        QCOMPARE(QApplication::activeWindow(), f.window);
+        QCOMPARE(QApplication::focusWidget(), f.window->prepareQuestions);
+
+        OpenedUrls desktop;
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            QTest::qWait(20);
+        }
+        QVERIFY(desktop.urls.isEmpty());
+        QVERIFY(notice->isVisible());
+
+        notice->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(notice));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(desktop.urls, QList<QUrl>{QUrl(u"https://example.org/neu"_s)});
+    }
+
     // The network is not trusted: none of these ever reports a response.
     void hostileNetwork_data()
     {
