@@ -23,6 +23,18 @@ using namespace Qt::Literals::StringLiterals;
 
 using enum Anchors::Edge;
 
+namespace {
+// Takes the width the bar gives it rather than its text's, so a long path
+// never widens the console (the whole text is its tool tip).
+class WarningLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+    QSize sizeHint() const override { return {1, QLabel::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
+} // namespace
+
 MainWindow::MainWindow(const ConsoleServices &services, QWidget *parent)
     : QMainWindow(parent), mservices(services)
 {
@@ -57,11 +69,10 @@ void MainWindow::createControls()
     saveWarningBar->setFloatable(false);
     saveWarningBar->toggleViewAction()->setVisible(false);
     saveWarningBar->setStyleSheet(u"QToolBar { background: #fff3b0; border: none; }"_s);
-    saveWarningLabel = new QLabel(saveWarningBar);
+    saveWarningLabel = new WarningLabel(saveWarningBar);
     saveWarningLabel->setObjectName(u"saveWarningLabel"_s);
     saveWarningLabel->setStyleSheet(u"QLabel { color: #5c3b00; padding: 6px 12px; }"_s);
     saveWarningLabel->setTextFormat(Qt::PlainText);
-    saveWarningLabel->setWordWrap(true);
     saveWarningLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     saveWarningLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     QFont warningFont = saveWarningLabel->font();
@@ -344,6 +355,7 @@ void MainWindow::showSaveStatus()
 {
     const QString text = App::instance()->saveStatus().warningText();
     saveWarningLabel->setText(text);
+    saveWarningLabel->setToolTip(text);
     saveWarningBar->setVisible(!text.isEmpty());
 }
 

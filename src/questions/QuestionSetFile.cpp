@@ -120,8 +120,11 @@ bool hasDuplicateMember(const QByteArray &bytes)
             }
             ++p;
             if (expectKey) {
-                const QByteArray quoted(begin, std::min(p, end) - begin);
-                keys.push_back(escaped ? decodedString(quoted) : quoted.mid(1, quoted.size() - 2));
+                // Plain keys are compared in place, without a copy.
+                const qsizetype length = std::min(p, end) - begin;
+                keys.push_back(escaped ? decodedString(QByteArray(begin, length))
+                                       : QByteArray::fromRawData(
+                                             begin + 1, std::max<qsizetype>(length - 2, 0)));
                 expectKey = false;
             }
             break;

@@ -29,7 +29,7 @@ QString SaveStatus::warningText() const
 {
     QStringList lines;
     for (const Failure &failure : mfailures) {
-        lines << u"Änderungen werden nicht gespeichert: %1 Datei: %2"_s.arg(
+        lines << u"Änderungen werden nicht gespeichert: %1\nDatei: %2"_s.arg(
             failure.reason, QDir::toNativeSeparators(failure.path));
     }
     return lines.join(u'\n');

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QUrl>
 #include <QWidget>
 
@@ -13,6 +14,10 @@ class UpdateWindow : public QWidget
     Q_OBJECT
 
 public:
+    // For this long after it appears, the notice hands an activation that
+    // the host did not ask for back to the window that had the keys.
+    static constexpr int handBackMs = 1000;
+
     explicit UpdateWindow(const QUrl &homepage, QWidget *parent = nullptr);
 
     // The address "Download" opens; from the network, so it is checked first.
@@ -33,7 +38,13 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QUrl mhomepage;
+    QPointer<QWidget> mpreviousWindow;
+    QPointer<QWidget> mpreviousFocus;
+    bool mhandBack = false;
 };

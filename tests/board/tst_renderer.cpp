@@ -230,7 +230,8 @@ private slots:
         QTest::addColumn<bool>("fullSize");
         QTest::addColumn<bool>("rowsShown");
         QTest::newRow("5") << 5 << true << true;
-        QTest::newRow("6") << 6 << false << true;
+        QTest::newRow("6") << 6 << true << true; // still room for the full size
+        QTest::newRow("7") << 7 << false << true;
         QTest::newRow("30") << 30 << false << true;
         QTest::newRow("200") << 200 << false << false;
         QTest::newRow("5000") << 5000 << false << false;

@@ -240,7 +240,7 @@ private slots:
         server.routes.insert(
             "/js/version.json",
             {200,
-             QByteArray(R"({"version":"1.2.0","linux":"https://example.org/neu"})"),
+             QByteArray("{\"version\":\"1.2.0\",\"linux\":\"https://example.org/neu\"}"),
              {},
              TestHttpsServer::Kind::Plain});
         QNetworkAccessManager network;
@@ -265,9 +265,8 @@ private slots:
         QVERIFY(desktop.urls.isEmpty());
         QVERIFY(notice->isVisible());
 
-        notice->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(notice));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        // A key pressed inside the notice is the host's answer to it.
+        QTest::keyClick(notice, Qt::Key_Return);
         QCOMPARE(desktop.urls, QList<QUrl>{QUrl(u"https://example.org/neu"_s)});
     }
 
