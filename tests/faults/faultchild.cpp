@@ -3,13 +3,11 @@
 //   faultchild saveloop <folder> <first>  saves states first, first+1, ...
 //                                         printing "SAVED i" after each
 //   faultchild saveonce <folder> <i>      saves state i once and exits
-//   faultchild load <folder>              starts on the folder's file, answers
-//                                         every message box, and prints
+//   faultchild load <folder>              starts on the folder's file and prints
 //                                         "QUESTIONS n MESSAGES m FAILING f"
 #include "questions/App.h"
 
-#include <QApplication>
-#include <QTimer>
+#include <QCoreApplication>
 
 #include <cstdio>
 
@@ -18,16 +16,8 @@
 namespace {
 int load(const QString &folder)
 {
-    App app(folder);
     int messages = 0;
-    QTimer answerer;
-    QObject::connect(&answerer, &QTimer::timeout, [&] {
-        if (QWidget *box = QApplication::activeModalWidget()) {
-            ++messages;
-            box->close();
-        }
-    });
-    answerer.start(10);
+    App app(folder, [&](QObject *, const QString &) { ++messages; });
     app.load();
     std::printf("QUESTIONS %lld MESSAGES %d FAILING %d\n", qlonglong(app.questions.size()),
                 messages, int(app.saveStatus().failing()));
@@ -40,11 +30,9 @@ int main(int argc, char *argv[])
     if (argc < 3)
         return 2;
     const QByteArray mode = argv[1];
-    if (mode == "load") {
-        QApplication application(argc, argv);
-        return load(QString::fromLocal8Bit(argv[2]));
-    }
     QCoreApplication application(argc, argv);
+    if (mode == "load")
+        return load(QString::fromLocal8Bit(argv[2]));
     if (argc < 4)
         return 2;
     App app(QString::fromLocal8Bit(argv[2]));

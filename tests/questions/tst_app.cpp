@@ -1,4 +1,4 @@
-#include "ModalAnswerer.h"
+#include "MessageRecorder.h"
 #include "TmpfsMount.h"
 #include "board/BeamerControlHolder.h"
 #include "questions/App.h"
@@ -40,7 +40,7 @@ QStringList unreadableCopies(const QString &folder)
 }
 
 // Records what the change broadcast tells the main window.
-class FakeWindow : public QWidget, public QuestionSetWindow
+class FakeWindow : public QObject, public QuestionSetWindow
 {
 public:
     void QuestionsDataChanged() override { log << u"refresh"_s; }
@@ -200,19 +200,19 @@ private slots:
         QTemporaryDir tmp;
         writeFile(tmp.path() + u"/database.dat"_s, stored);
 
-        ModalAnswerer answerer;
-        App app(tmp.path());
+        MessageRecorder messages;
+        App app(tmp.path(), messages.function());
         app.load();
 
-        QCOMPARE(answerer.texts.size(), 1);
+        QCOMPARE(messages.texts.size(), 1);
         const QStringList copies = unreadableCopies(tmp.path());
         QCOMPARE(copies.size(), 1);
         QVERIFY(QRegularExpression(u"^database\\.dat\\.unreadable-\\d{8}-\\d{6}$"_s)
                     .match(copies.first())
                     .hasMatch());
         QCOMPARE(readFile(tmp.path() + u'/' + copies.first()), stored);
-        QVERIFY2(answerer.texts.first().contains(tmp.path() + u'/' + copies.first()),
-                 qPrintable(answerer.texts.first()));
+        QVERIFY2(messages.texts.first().contains(tmp.path() + u'/' + copies.first()),
+                 qPrintable(messages.texts.first()));
         QTEST(int(app.questions.size()), "questionsRead");
         QTEST(app.gameName1, "gameName1");
         // The file now holds what could be read, in the program's layout.
@@ -254,10 +254,10 @@ private slots:
         QFETCH(QByteArray, stored);
         QTemporaryDir tmp;
         writeFile(tmp.path() + u"/database.dat"_s, stored);
-        ModalAnswerer answerer;
-        App app(tmp.path());
+        MessageRecorder messages;
+        App app(tmp.path(), messages.function());
         app.load();
-        QVERIFY(answerer.texts.isEmpty());
+        QVERIFY(messages.texts.isEmpty());
         QStringList read;
         for (const QuestionPtr &q : app.questions)
             read << q->Caption();
@@ -308,12 +308,12 @@ private slots:
             QVERIFY(QDir().mkpath(path));
         const QFileInfo before(path);
 
-        ModalAnswerer answerer;
-        App app(tmp.path());
+        MessageRecorder messages;
+        App app(tmp.path(), messages.function());
         app.load(); // a FIFO opened for reading would block here
-        QCOMPARE(answerer.texts.size(), 1);
-        QVERIFY(answerer.texts.first().startsWith(u"Error accessing file."_s));
-        QVERIFY(answerer.texts.first().contains(u"keine gewöhnliche Datei"_s));
+        QCOMPARE(messages.texts.size(), 1);
+        QVERIFY(messages.texts.first().startsWith(u"Error accessing file."_s));
+        QVERIFY(messages.texts.first().contains(u"keine gewöhnliche Datei"_s));
         QVERIFY(app.questions.isEmpty());
         QVERIFY(app.savingBlocked());
         QVERIFY(app.saveStatus().failing());
@@ -326,7 +326,7 @@ private slots:
         QVERIFY(!after.isFile());
         QCOMPARE(after.symLinkTarget(), before.symLinkTarget());
         QVERIFY(unreadableCopies(tmp.path()).isEmpty());
-        QCOMPARE(answerer.texts.size(), 1);
+        QCOMPARE(messages.texts.size(), 1);
     }
 
     // A file too large to read is renamed aside, not copied: a sparse file
@@ -343,11 +343,11 @@ private slots:
         struct stat original = {};
         QCOMPARE(::stat(QFile::encodeName(path).constData(), &original), 0);
 
-        ModalAnswerer answerer;
-        App app(tmp.path());
+        MessageRecorder messages;
+        App app(tmp.path(), messages.function());
         app.load();
-        QCOMPARE(answerer.texts.size(), 1);
-        QVERIFY(answerer.texts.first().contains(u"zu groß"_s));
+        QCOMPARE(messages.texts.size(), 1);
+        QVERIFY(messages.texts.first().contains(u"zu groß"_s));
         const QStringList copies = unreadableCopies(tmp.path());
         QCOMPARE(copies.size(), 1);
         struct stat kept = {};
@@ -372,15 +372,15 @@ private slots:
             QSKIP("cannot bind-mount here");
         const auto unmount = qScopeGuard([&] { QProcess::execute(u"umount"_s, {path}); });
         for (int start = 0; start < 4; ++start) {
-            ModalAnswerer answerer;
-            App app(tmp.path());
+            MessageRecorder messages;
+            App app(tmp.path(), messages.function());
             app.load();
-            QCOMPARE(answerer.texts.size(), 1);
+            QCOMPARE(messages.texts.size(), 1);
             QCOMPARE(app.questions.size(), 1);
             QVERIFY(app.saveStatus().failing());
             const QStringList copies = unreadableCopies(tmp.path());
             QCOMPARE(copies.size(), 1);
-            QVERIFY(answerer.texts.first().contains(copies.first()));
+            QVERIFY(messages.texts.first().contains(copies.first()));
             QCOMPARE(readFile(tmp.path() + u'/' + copies.first()), stored);
         }
         QCOMPARE(readFile(path), stored);
@@ -438,13 +438,13 @@ private slots:
         QTemporaryDir tmp;
         const QString folder = tmp.path() + u"/de.regiemonitor.Regiemonitor"_s;
         writeFile(folder, "not a folder");
-        ModalAnswerer answerer;
-        App app(folder);
+        MessageRecorder messages;
+        App app(folder, messages.function());
         app.load();
         // Nothing could be written or read: an empty set with the defaults.
         QVERIFY(app.questions.isEmpty());
         QCOMPARE(app.gameName1, u"TRAU"_s);
-        QVERIFY(answerer.texts.isEmpty());
+        QVERIFY(messages.texts.isEmpty());
         QCOMPARE(readFile(folder), QByteArray("not a folder"));
     }
 
@@ -455,10 +455,10 @@ private slots:
             QSKIP(qPrintable(u"cannot mount a tmpfs here: "_s + disk.error()));
         writeFile(disk.path() + u"/database.dat"_s, "kaputt");
         QVERIFY(disk.setReadOnly(true));
-        ModalAnswerer answerer;
-        App app(disk.path());
+        MessageRecorder messages;
+        App app(disk.path(), messages.function());
         app.load();
-        QCOMPARE(answerer.texts.size(), 1);
+        QCOMPARE(messages.texts.size(), 1);
         QVERIFY(app.savingBlocked());
         // Even once the disk is writable again, this run writes nothing.
         QVERIFY(disk.setReadOnly(false));
