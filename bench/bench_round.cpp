@@ -1,5 +1,6 @@
-// The show's hot paths: uncovering an answer until both board views have
-// painted it, and the intro's length measured with its real timer.
+// The show's hot paths: uncovering an answer (with Space in the list, and
+// with its key "1" to "5") until both board views have painted it, and the
+// intro's length measured with its real timer.
 #include "BenchSupport.h"
 #include "board/BeamerControlHolder.h"
 #include "board/BeamerWindow.h"
@@ -13,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 // Counts the paints of a widget.
@@ -88,6 +90,39 @@ int main(int argc, char *argv[])
     std::sort(times.begin(), times.end());
     Bench::report("reveal_to_painted_2160_ms", times.at(times.size() / 2), "ms");
     Bench::report("reveal_to_painted_2160_max_ms", times.last(), "ms");
+
+    // The same with the answers' keys, pressed in the active panel: the key
+    // goes through the shortcut to the list's handler.
+    panel.activateWindow();
+    QElapsedTimer activation;
+    activation.start();
+    while (QApplication::activeWindow() != &panel && activation.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    QList<double> keyTimes;
+    for (int question = 8; question < 16; ++question) {
+        panel.questionsListbox->setSelectedRow(question);
+        pressSpace(panel.questionsListbox);
+        QElapsedTimer pause;
+        pause.start();
+        while (pause.elapsed() < 300)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        panel.answerShowTimer_Action();
+        QApplication::processEvents();
+        for (int key = Qt::Key_1; key <= Qt::Key_5; ++key) {
+            const int before[2] = {previewPaints.paints, boardPaints.paints};
+            QElapsedTimer timer;
+            timer.start();
+            QTest::keyClick(&panel, Qt::Key(key));
+            while (previewPaints.paints == before[0] || boardPaints.paints == before[1])
+                QApplication::processEvents(QEventLoop::AllEvents, 5);
+            keyTimes << timer.nsecsElapsed() / 1e6;
+        }
+        panel.leftPointsAdd_Action();
+        panel.questionCancelButton_Action();
+    }
+    std::sort(keyTimes.begin(), keyTimes.end());
+    Bench::report("key_to_painted_2160_ms", keyTimes.at(keyTimes.size() / 2), "ms");
+    Bench::report("key_to_painted_2160_max_ms", keyTimes.last(), "ms");
 
     // The intro with its real timer, from the press to the blank board.
     QApplication::processEvents();

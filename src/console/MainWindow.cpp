@@ -324,6 +324,7 @@ void MainWindow::setBeamerWindow(BeamerWindow *window)
 {
     mbeamerWindow = window;
     playControl1->beamerWindow = window;
+    playControl1->addBoardWindowKeys(window);
     playControl1->setVisible(window != nullptr);
     playOpenWindow->setVisible(window == nullptr);
 }

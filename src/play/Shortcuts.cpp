@@ -41,15 +41,7 @@ void playControl::createShortcuts()
                                      Keys::keyName(buttonSteps.at(i).second) + u')');
     }
 
-    // While the panel shows in the active console. A text field with the
-    // focus keeps the letters and digits (it takes them before any shortcut).
-    for (const Keys::Binding &binding : Keys::bindings()) {
-        auto *shortcut = new QShortcut(binding.key, this);
-        shortcut->setContext(Qt::WindowShortcut);
-        shortcut->setAutoRepeat(false); // a key held down is one step
-        connect(shortcut, &QShortcut::activated, this, [this, binding] { runKeyStep(binding); });
-        mshortcuts.append({shortcut, binding.step});
-    }
+    addShortcuts(this, true);
 
     questionsListbox->rows()->setRowDone(
         [this](int row) {
@@ -59,9 +51,41 @@ void playControl::createShortcuts()
         u"gespielt"_s);
 }
 
+void playControl::addShortcuts(QWidget *window, bool withEscape)
+{
+    // Active while `window` is the active window and the panel shows. A text
+    // field with the focus keeps the letters and digits (it takes them
+    // before any shortcut).
+    for (const Keys::Binding &binding : Keys::bindings()) {
+        if (binding.step == Keys::Step::Stop && !withEscape)
+            continue;
+        auto *shortcut = new QShortcut(binding.key, window);
+        shortcut->setContext(Qt::WindowShortcut);
+        shortcut->setAutoRepeat(false); // a key held down is one step
+        shortcut->setEnabled(keysCheckbox->isChecked() || !Keys::canBeSwitchedOff(binding.step));
+        connect(shortcut, &QShortcut::activated, this, [this, binding] { runKeyStep(binding); });
+        mshortcuts.append({shortcut, binding.step});
+    }
+}
+
+void playControl::addBoardWindowKeys(QWidget *boardWindow)
+{
+    // The host may have clicked the board to put it on the projector; the
+    // round goes on from there. Escape stays the board's own (it leaves
+    // full screen).
+    if (!boardWindow)
+        return;
+    for (const auto &[shortcut, step] : std::as_const(mshortcuts)) {
+        if (shortcut && shortcut->parent() == boardWindow)
+            return; // once per window: two alike would block each other
+    }
+    addShortcuts(boardWindow, false);
+}
+
 void playControl::keysCheckbox_Action()
 {
     // Off gives the lists their own keyboard search back.
+    mshortcuts.removeIf([](const auto &entry) { return entry.first.isNull(); });
     for (const auto &[shortcut, step] : std::as_const(mshortcuts)) {
         if (Keys::canBeSwitchedOff(step))
             shortcut->setEnabled(keysCheckbox->isChecked());
@@ -71,7 +95,8 @@ void playControl::keysCheckbox_Action()
 void playControl::runKeyStep(const Keys::Binding &binding)
 {
     // Escape reaches here from a text field too; the host is typing there.
-    if (qobject_cast<QLineEdit *>(QApplication::focusWidget()))
+    // From the board window the keys act only while the panel shows.
+    if (!isVisible() || qobject_cast<QLineEdit *>(QApplication::focusWidget()))
         return;
     switch (binding.step) {
     case Keys::Step::Answer:

@@ -100,6 +100,8 @@ public:
     void answersListbox_CellAction(int row, int column);
     void answersListbox_KeyDown(QKeyEvent *event);
     void keysCheckbox_Action();
+    // The letters and digits work in the board window too.
+    void addBoardWindowKeys(QWidget *boardWindow);
 
     // Stops the intro (as its button does) and every cue that sounds.
     void stopIntroAndCues();
@@ -173,6 +175,7 @@ private:
 
     // The keys of a round; each runs the handler of its control.
     void createShortcuts();
+    void addShortcuts(QWidget *window, bool withEscape);
     void runKeyStep(const Keys::Binding &binding);
     void toggleMarkByKey(TWListbox *list, int row, void (playControl::*changed)(int, int));
     void nextQuestionByKey();
@@ -193,5 +196,5 @@ private:
     QuestionPtr mactiveQuestion;
     QList<AnswerPtr> manswerRows; // the answers list's rows, in order
     PlayedQuestions mplayed;
-    QList<std::pair<QShortcut *, Keys::Step>> mshortcuts;
+    QList<std::pair<QPointer<QShortcut>, Keys::Step>> mshortcuts;
 };

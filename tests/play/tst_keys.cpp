@@ -24,6 +24,7 @@ struct KeyConsole
     ConsoleFixture f; // first: the others refer to it
     MainWindow &w;
     playControl &p;
+    QWidget *active = &w; // the window the host presses keys in
 
     KeyConsole() : w(*f.window), p(*w.playControl1)
     {
@@ -50,17 +51,17 @@ struct KeyConsole
 
     void activate()
     {
-        w.activateWindow();
-        if (!QTest::qWaitForWindowActive(&w))
-            qWarning("the console is not the active window");
+        active->activateWindow();
+        if (!QTest::qWaitForWindowActive(active))
+            qWarning("the window for the keys is not active");
     }
 
     // A key as the host presses it: to the widget with the focus.
     void press(int key)
     {
-        if (QApplication::activeWindow() != &w)
+        if (QApplication::activeWindow() != active)
             activate();
-        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : &w;
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : active;
         QTest::keyClick(target, Qt::Key(key));
     }
 
@@ -192,6 +193,13 @@ private slots:
             << u"pick0 reveal0"_s << int(Qt::Key_Escape)
             << u"q=0 open=90 left=0/0 right=0/0 board=3 shown=100 intro=off"_s
             << QStringList{u"stop LQ_Correct_Answer_01.wav"_s} << 0;
+        QTest::newRow("1 in the board window")
+            << u"pick0 inBoardWindow"_s << int(Qt::Key_1)
+            << u"q=0 open=90 left=0/0 right=0/0 board=3 shown=100 intro=off"_s
+            << QStringList{correct} << 0;
+        QTest::newRow("Esc in the board window is the board's")
+            << u"intro inBoardWindow"_s << int(Qt::Key_Escape)
+            << u"q=-1 open=0 left=0/0 right=0/0 board=0 shown=- intro=on"_s << none << 0;
         // Where the keys do not act.
         QTest::newRow("1 typed into a score field")
             << u"pick0 focusLeftPoints"_s << int(Qt::Key_1)
@@ -201,6 +209,8 @@ private slots:
             << u"q=-1 open=0 left=0/0 right=0/0 board=0 shown=- intro=on"_s << none << 0;
         QTest::newRow("N on the editor tab")
             << u"editorTab"_s << int(Qt::Key_N) << blank << none << 0;
+        QTest::newRow("N in the board window, editor tab")
+            << u"editorTab inBoardWindow"_s << int(Qt::Key_N) << blank << none << 0;
         QTest::newRow("1 with Tastenkürzel off")
             << u"pick0 keysOff focusAnswers"_s << int(Qt::Key_1) << picked << none << 0;
         QTest::newRow("Esc with Tastenkürzel off still stops")
@@ -235,6 +245,8 @@ private slots:
                 c.p.openPointsInput->setFocus();
             } else if (step == u"focusAnswers"_s) {
                 c.p.answersListbox->setFocus();
+            } else if (step == u"inBoardWindow"_s) {
+                c.active = c.w.beamerWindow();
             } else if (step == u"editorTab"_s) {
                 c.w.mainPanel->setCurrentIndex(0);
             } else if (step == u"keysOff"_s) {
