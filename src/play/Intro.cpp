@@ -14,7 +14,6 @@ namespace {
 constexpr qint64 scrambledSteps = 14;
 constexpr qint64 plainSteps = 5;
 constexpr qint64 stopStep = 1000000;
-
 } // namespace
 
 void playControl::introButton_Action()

@@ -25,21 +25,16 @@ void playControl::createShortcuts()
     setTabOrder(keysCheckbox, countPointsCheckbox);
     connect(keysCheckbox, &QCheckBox::toggled, this, &playControl::keysCheckbox_Action);
 
-    const QList<std::pair<QPushButton *, QString>> tips = {
-        {introButton, u"Intro abspielen oder stoppen"_s},
-        {questionCancelButton, u"Die Frage vom Beamer nehmen"_s},
-        {leftPointsAdd, u"Die offenen Punkte dem linken Team geben"_s},
-        {rightPointsAdd, u"Die offenen Punkte dem rechten Team geben"_s},
-        {leftWrongButton, u"Eine falsche Antwort des linken Teams"_s},
-        {rightWrongButton, u"Eine falsche Antwort des rechten Teams"_s}};
-    const QList<std::pair<QPushButton *, Keys::Step>> buttonSteps = {
-        {introButton, Keys::Step::Intro},         {questionCancelButton, Keys::Step::Withdraw},
-        {leftPointsAdd, Keys::Step::AwardLeft},   {rightPointsAdd, Keys::Step::AwardRight},
-        {leftWrongButton, Keys::Step::WrongLeft}, {rightWrongButton, Keys::Step::WrongRight}};
-    for (qsizetype i = 0; i < tips.size(); ++i) {
-        tips.at(i).first->setToolTip(tips.at(i).second + u" ("_s +
-                                     Keys::keyName(buttonSteps.at(i).second) + u')');
-    }
+    // Every button's tooltip names its key.
+    const QList<std::pair<Keys::Step, QString>> tips = {
+        {Keys::Step::Intro, u"Intro abspielen oder stoppen"_s},
+        {Keys::Step::Withdraw, u"Die Frage vom Beamer nehmen"_s},
+        {Keys::Step::AwardLeft, u"Die offenen Punkte dem linken Team geben"_s},
+        {Keys::Step::AwardRight, u"Die offenen Punkte dem rechten Team geben"_s},
+        {Keys::Step::WrongLeft, u"Eine falsche Antwort des linken Teams"_s},
+        {Keys::Step::WrongRight, u"Eine falsche Antwort des rechten Teams"_s}};
+    for (const auto &[step, tip] : tips)
+        buttonFor(step)->setToolTip(tip + u" ("_s + Keys::keyName(step) + u')');
 
     addShortcuts(this, true);
 
@@ -98,35 +93,35 @@ void playControl::runKeyStep(const Keys::Binding &binding)
     // From the board window the keys act only while the panel shows.
     if (!isVisible() || qobject_cast<QLineEdit *>(QApplication::focusWidget()))
         return;
-    switch (binding.step) {
-    case Keys::Step::Answer:
-        if (answersListbox->isEnabled())
-            toggleMarkByKey(answersListbox, binding.row, &playControl::answerSelectionChanged);
-        break;
-    case Keys::Step::NextQuestion:
+    if (QPushButton *button = buttonFor(binding.step)) {
+        button->click(); // nothing while the button is disabled
+        return;
+    }
+    if (binding.step == Keys::Step::Answer && answersListbox->isEnabled())
+        toggleMarkByKey(answersListbox, binding.row, &playControl::answerSelectionChanged);
+    else if (binding.step == Keys::Step::NextQuestion)
         nextQuestionByKey();
-        break;
-    case Keys::Step::Withdraw:
-        questionCancelButton->click();
-        break;
-    case Keys::Step::WrongLeft:
-        leftWrongButton->click();
-        break;
-    case Keys::Step::WrongRight:
-        rightWrongButton->click();
-        break;
-    case Keys::Step::AwardLeft:
-        leftPointsAdd->click();
-        break;
-    case Keys::Step::AwardRight:
-        rightPointsAdd->click();
-        break;
-    case Keys::Step::Intro:
-        introButton->click(); // nothing while the button is disabled
-        break;
-    case Keys::Step::Stop:
+    else if (binding.step == Keys::Step::Stop)
         stopIntroAndCues();
-        break;
+}
+
+QPushButton *playControl::buttonFor(Keys::Step step) const
+{
+    switch (step) {
+    case Keys::Step::Withdraw:
+        return questionCancelButton;
+    case Keys::Step::WrongLeft:
+        return leftWrongButton;
+    case Keys::Step::WrongRight:
+        return rightWrongButton;
+    case Keys::Step::AwardLeft:
+        return leftPointsAdd;
+    case Keys::Step::AwardRight:
+        return rightPointsAdd;
+    case Keys::Step::Intro:
+        return introButton;
+    default:
+        return nullptr;
     }
 }
 

@@ -177,6 +177,7 @@ private:
     void createShortcuts();
     void addShortcuts(QWidget *window, bool withEscape);
     void runKeyStep(const Keys::Binding &binding);
+    QPushButton *buttonFor(Keys::Step step) const; // the button a key presses, if any
     void toggleMarkByKey(TWListbox *list, int row, void (playControl::*changed)(int, int));
     void nextQuestionByKey();
     void markPlayed(const QuestionPtr &question);
