@@ -152,8 +152,20 @@ void BoardRenderer::paintAnswerBoard(QPainter &painter, const BeamerControlHolde
         // smaller, to fit their pitch. Rows too small to be read are not
         // painted at all, so a question with thousands of answers costs no
         // more than one with five.
-        const double lineHeight = QFontMetricsF(painter.font(), painter.device()).height();
-        const double rowSize = pitch < lineHeight ? tenth * pitch / lineHeight : tenth;
+        const auto lineHeight = [&] {
+            return QFontMetricsF(painter.font(), painter.device()).height();
+        };
+        double rowSize = tenth;
+        if (pitch < lineHeight()) {
+            rowSize = tenth * pitch / lineHeight();
+            // Line heights do not shrink exactly in proportion (whole-pixel
+            // ascents): step down until a line fits the pitch.
+            setFontSize(painter, float(rowSize));
+            for (int step = 0; step < 8 && lineHeight() > pitch; ++step) {
+                rowSize -= 1;
+                setFontSize(painter, float(std::max(rowSize, 0.0)));
+            }
+        }
         if (rowSize >= minimumRowPixels) {
             setFontSize(painter, float(rowSize));
             const QFontMetricsF rowMetrics(painter.font(), painter.device());
