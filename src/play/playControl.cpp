@@ -27,6 +27,7 @@ playControl::playControl(SoundLibrary &sounds, QWidget *parent) : QWidget(parent
 {
     resize(designWidth, designHeight);
     createControls();
+    createShortcuts();
     connectHandlers();
     updateUi(); // Event_Open
 }
@@ -213,6 +214,7 @@ void playControl::updateUi()
     at(questionsListbox, questionsListbox->x(), int(half - 30));
     at(answersListbox, int(half + 10), int(half - 30));
     at(answerLabel, int(half + 10), answerLabel->width());
+    at(keysCheckbox, int(half + 10), keysCheckbox->width());
     at(countPointsCheckbox, answerLabel->x() + answerLabel->width(), countPointsCheckbox->width());
     at(questionCancelButton, int(half - 10 - questionCancelButton->width()),
        questionCancelButton->width());
