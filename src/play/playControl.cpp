@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
@@ -214,7 +215,9 @@ void playControl::updateUi()
     at(questionsListbox, questionsListbox->x(), int(half - 30));
     at(answersListbox, int(half + 10), int(half - 30));
     at(answerLabel, int(half + 10), answerLabel->width());
-    at(keysCheckbox, int(half + 10), keysCheckbox->width());
+    // "Tastenkürzel" heads the right half, clear of the volume slider.
+    at(keysCheckbox, std::max(int(half + 10), volumeSlider->x() + volumeSlider->width() + 12),
+       keysCheckbox->width());
     at(countPointsCheckbox, answerLabel->x() + answerLabel->width(), countPointsCheckbox->width());
     at(questionCancelButton, int(half - 10 - questionCancelButton->width()),
        questionCancelButton->width());

@@ -298,6 +298,8 @@ private slots:
         // smallest width.
         c.w.resize(c.w.centralWidget()->minimumSize());
         QTRY_COMPARE(c.w.centralWidget()->width(), 900);
+        QVERIFY(!c.p.keysCheckbox->geometry().intersects(c.p.volumeSlider->geometry()));
+        QVERIFY(c.p.keysCheckbox->geometry().right() < c.p.width());
         QVERIFY2(
             legend->fontMetrics().horizontalAdvance(legend->text()) <= legend->width(),
             qPrintable(u"%1 > %2"_s.arg(legend->fontMetrics().horizontalAdvance(legend->text()))
