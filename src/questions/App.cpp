@@ -159,10 +159,15 @@ void App::showMessage(const QString &text)
 
 void App::save()
 {
-    saveJson(QuestionSetFile::toJson(questions, gameName1, gameName2));
+    writeFile(QuestionSetFile::toBytes(questions, gameName1, gameName2));
 }
 
 bool App::saveJson(const JsonObject &object)
+{
+    return writeFile(toCompactJson(object));
+}
+
+bool App::writeFile(const QByteArray &bytes)
 {
     const QString path = filePath();
     if (msavingBlocked) {
@@ -171,13 +176,17 @@ bool App::saveJson(const JsonObject &object)
     }
     // A failed write leaves the old file as it was and shows in the
     // console's warning bar; the next change tries again.
-    const QByteArray bytes = toCompactJson(object);
     if (!QDir().mkpath(mdataFolder) || !QuestionSetFile::writeAtomically(path, bytes)) {
         msaveStatus.reportFailure(path, QuestionSetFile::writeFailureReason(path, bytes.size()));
         return false;
     }
     msaveStatus.reportSuccess(path);
     return true;
+}
+
+QuestionPtr App::questionAt(qsizetype index) const
+{
+    return index >= 0 && index < questions.size() ? questions.at(index) : nullptr;
 }
 
 void App::QuestionsChanged()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DefaultQuestionSet.h"
 #include "Json.h"
 #include "Question.h"
 #include "SaveStatus.h"
@@ -59,8 +60,11 @@ public:
     void QuestionsChanged(const QuestionPtr &unused);
 
     QList<QuestionPtr> questions;
-    QString gameName1 = QStringLiteral("TRAU");
-    QString gameName2 = QStringLiteral("WETTE");
+    QString gameName1 = defaultGameName1();
+    QString gameName2 = defaultGameName2();
+
+    // The question at a position of the set, or none for any other number.
+    QuestionPtr questionAt(qsizetype index) const;
 
     BeamerControlHolder *beamerControlHolder() const { return mbeamerControlHolder.get(); }
     void createBeamerControlHolder();
@@ -84,6 +88,7 @@ private:
     void keepOriginalFile(QString message);
     void blockSaving(const QString &reason);
     void showMessage(const QString &text);
+    bool writeFile(const QByteArray &bytes);
 
     QString mdataFolder;
     MessageFunction mshowMessage;

@@ -202,6 +202,12 @@ Content parse(const QByteArray &bytes)
     return content;
 }
 
+QByteArray toBytes(const QList<QuestionPtr> &questions, const QString &gameName1,
+                   const QString &gameName2)
+{
+    return toCompactJson(toJson(questions, gameName1, gameName2));
+}
+
 JsonObject toJson(const QList<QuestionPtr> &questions, const QString &gameName1,
                   const QString &gameName2)
 {
