@@ -138,404 +138,404 @@ private slots:
         QVERIFY(readAll(file).contains(fromTheStart ? R"("gameName1":"TRAUY")"
                                                     : R"("gameName1":"TRAUXY")"));
         app.setActiveWindow(nullptr);
-        // Every text the console shows before the host does anything.
-        void germanTexts_data()
-        {
-            using namespace ShownTexts;
-            columns();
-            row("", "windowTitle", u"Regiemonitor"_s);
-            row("questionLabel", "text", u"Fragen"_s);
-            row("prepareQuestions", "toolTip", u"100 Leute haben wir gefragt..."_s);
-            row("questionDeleteButton", "text", u"Löschen"_s);
-            row("questionEditButton", "text", u"Bearbeiten"_s);
-            row("questionAddButton", "text", u"Hinzufügen"_s);
-            row("questionAddButton", "toolTip", u"Frage hinzufügen"_s);
-            row("prepareTab/answerLabel", "text", u"Antworten"_s);
-            row("answerDeleteButton", "text", u"Löschen"_s);
-            row("answerEditButton", "text", u"Bearbeiten"_s);
-            row("answerAddButton", "text", u"Hinzufügen"_s);
-            row("answerAmountCountDescriptionLabel", "text", u"Summe der Leute:"_s);
-            row("answerAmountCountLabel", "text", u"--"_s); // no question selected
-            row("gameNameLabel", "text", u"Spielname:"_s);
-            row("gameName1Field", "text", u"Hochzeit"_s); // the stored names at once
-            row("gameName2Field", "text", u"Quiz"_s);
-            row("playOpenWindow", "text", u"Beamer-Fenster öffnen"_s);
-        }
-        void germanTexts()
-        {
-            ConsoleFixture f(fourQuestions);
-            ShownTexts::compare(f.window);
-        }
+    }
 
-        void opensWithItsSettings()
-        {
-            ConsoleFixture f(fourQuestions);
-            MainWindow &w = *f.window;
-            QCOMPARE(w.centralWidget()->size(), QSize(1050, 628));
-            QCOMPARE(w.centralWidget()->minimumSize(), QSize(900, 490));
-            QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
-            QCOMPARE(w.mainPanel->tabText(0), u"Vorbereiten"_s);
-            QCOMPARE(w.mainPanel->tabText(1), u"Spielen"_s);
-            QCOMPARE(w.mainPanel->currentIndex(), 0);
-            QCOMPARE(f.inWindow(w.mainPanel), QRect(20, 20, 1010, 588));
-            QVERIFY(w.questionLabel->font().bold());
-            QCOMPARE(w.prepareQuestions->rowCount(), 4);
-            QCOMPARE(ConsoleFixture::cell(w.prepareQuestions, 1, 1), u"2"_s);
-            QCOMPARE(w.playControl1->questionsListbox->rowCount(), 4);
-            QVERIFY(w.playOpenWindow->isVisibleTo(w.mainPanel->widget(1)));
-            QVERIFY(!w.playControl1->isVisibleTo(w.mainPanel->widget(1)));
-            QCOMPARE(App::instance()->activeWindow(), &w);
-        }
+    // Every text the console shows before the host does anything.
+    void germanTexts_data()
+    {
+        using namespace ShownTexts;
+        columns();
+        row("", "windowTitle", u"Regiemonitor"_s);
+        row("questionLabel", "text", u"Fragen"_s);
+        row("prepareQuestions", "toolTip", u"100 Leute haben wir gefragt..."_s);
+        row("questionDeleteButton", "text", u"Löschen"_s);
+        row("questionEditButton", "text", u"Bearbeiten"_s);
+        row("questionAddButton", "text", u"Hinzufügen"_s);
+        row("questionAddButton", "toolTip", u"Frage hinzufügen"_s);
+        row("prepareTab/answerLabel", "text", u"Antworten"_s);
+        row("answerDeleteButton", "text", u"Löschen"_s);
+        row("answerEditButton", "text", u"Bearbeiten"_s);
+        row("answerAddButton", "text", u"Hinzufügen"_s);
+        row("answerAmountCountDescriptionLabel", "text", u"Summe der Leute:"_s);
+        row("answerAmountCountLabel", "text", u"--"_s); // no question selected
+        row("gameNameLabel", "text", u"Spielname:"_s);
+        row("gameName1Field", "text", u"Hochzeit"_s); // the stored names at once
+        row("gameName2Field", "text", u"Quiz"_s);
+        row("playOpenWindow", "text", u"Beamer-Fenster öffnen"_s);
+    }
+    void germanTexts()
+    {
+        ConsoleFixture f(fourQuestions);
+        ShownTexts::compare(f.window);
+    }
 
-        void menuBar()
-        {
-            ConsoleFixture f;
-            MainMenuBar *bar = qobject_cast<MainMenuBar *>(f.window->menuBar());
-            QVERIFY(bar);
-            QCOMPARE(bar->FileMenu->title(), u"&File"_s);
-            QCOMPARE(bar->FileQuit->text(), u"&Quit"_s);
-            QCOMPARE(bar->FileQuit->shortcut(), QKeySequence(QKeySequence::Quit));
-            QStringList edit;
-            const auto actions = bar->EditMenu->actions();
-            for (QAction *a : actions)
-                edit << (a->isSeparator() ? u"-"_s : a->text() + u' ' + a->shortcut().toString());
-            QCOMPARE(edit, (QStringList{u"&Undo Ctrl+Z"_s, u"-"_s, u"Cu&t Ctrl+X"_s,
-                                        u"&Copy Ctrl+C"_s, u"&Paste Ctrl+V"_s, u"&Delete "_s,
-                                        u"-"_s, u"Select &All Ctrl+A"_s}));
-            // The edit items act on the focused text field; cutting is an edit.
-            f.window->gameName1Field->setFocus();
-            QTRY_VERIFY(f.window->gameName1Field->hasFocus());
-            bar->EditSelectAll->trigger();
-            bar->EditCut->trigger();
-            QCOMPARE(f.window->gameName1Field->text(), QString());
-            QCOMPARE(f.app->gameName1, QString());
-            QVERIFY(f.fileBytes().contains(R"("gameName1":"")"));
-            bar->EditPaste->trigger();
-            QCOMPARE(f.app->gameName1, u"TRAU"_s);
-            bar->EditUndo->trigger();
-            QCOMPARE(f.window->gameName1Field->text(), QString());
-        }
+    void opensWithItsSettings()
+    {
+        ConsoleFixture f(fourQuestions);
+        MainWindow &w = *f.window;
+        QCOMPARE(w.centralWidget()->size(), QSize(1050, 628));
+        QCOMPARE(w.centralWidget()->minimumSize(), QSize(900, 490));
+        QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
+        QCOMPARE(w.mainPanel->tabText(0), u"Vorbereiten"_s);
+        QCOMPARE(w.mainPanel->tabText(1), u"Spielen"_s);
+        QCOMPARE(w.mainPanel->currentIndex(), 0);
+        QCOMPARE(f.inWindow(w.mainPanel), QRect(20, 20, 1010, 588));
+        QVERIFY(w.questionLabel->font().bold());
+        QCOMPARE(w.prepareQuestions->rowCount(), 4);
+        QCOMPARE(ConsoleFixture::cell(w.prepareQuestions, 1, 1), u"2"_s);
+        QCOMPARE(w.playControl1->questionsListbox->rowCount(), 4);
+        QVERIFY(w.playOpenWindow->isVisibleTo(w.mainPanel->widget(1)));
+        QVERIFY(!w.playControl1->isVisibleTo(w.mainPanel->widget(1)));
+        QCOMPARE(App::instance()->activeWindow(), &w);
+    }
 
-        void layoutFollowsTheWidth_data()
-        {
-            QTest::addColumn<int>("contentWidth");
-            QTest::addColumn<QList<int>>("expected");
-            // question list width, answer list left and width, answer buttons
-            // (delete, edit, add), question buttons, name label, fields left and
-            // width, sum labels.
-            QTest::newRow("opening size") << 1050 << QList<int>{465, 525, 485, 745, 825, 920, 238,
-                                                                318, 413, 525, 625, 385, 525, 653};
-            QTest::newRow("minimum size") << 900 << QList<int>{390, 450, 410, 595, 675, 770, 163,
-                                                               243, 338, 450, 550, 310, 450, 578};
-            QTest::newRow("odd width") << 1051 << QList<int>{465, 525, 485, 746, 826, 921, 238,
-                                                             318, 413, 525, 625, 385, 525, 653};
-        }
-        void layoutFollowsTheWidth()
-        {
-            QFETCH(int, contentWidth);
-            QFETCH(QList<int>, expected);
-            ConsoleFixture f;
-            MainWindow &w = *f.window;
-            w.resize(contentWidth, w.height() + 40);
-            QTRY_COMPARE(w.centralWidget()->width(), contentWidth);
-            const QList<int> actual = {f.inWindow(w.prepareQuestions).width(),
-                                       f.inWindow(w.prepareAnswer).left(),
-                                       f.inWindow(w.prepareAnswer).width(),
-                                       f.inWindow(w.answerDeleteButton).left(),
-                                       f.inWindow(w.answerEditButton).left(),
-                                       f.inWindow(w.answerAddButton).left(),
-                                       f.inWindow(w.questionDeleteButton).left(),
-                                       f.inWindow(w.questionEditButton).left(),
-                                       f.inWindow(w.questionAddButton).left(),
-                                       f.inWindow(w.gameNameLabel).left(),
-                                       f.inWindow(w.gameName1Field).left(),
-                                       f.inWindow(w.gameName2Field).width(),
-                                       f.inWindow(w.answerAmountCountDescriptionLabel).left(),
-                                       f.inWindow(w.answerAmountCountLabel).left()};
-            QCOMPARE(actual, expected);
-            QCOMPARE(f.inWindow(w.answerLabel).left(), expected.at(1));
-            QCOMPARE(f.inWindow(w.prepareQuestions).left(), 40);
-            // Heights follow the anchors: lists grow, the block below moves.
-            QCOMPARE(f.inWindow(w.prepareQuestions).bottom(), 90 + 502 - 1 + 40);
-            QCOMPARE(f.inWindow(w.gameName2Field).top(), 566 + 40);
-        }
+    void menuBar()
+    {
+        ConsoleFixture f;
+        MainMenuBar *bar = qobject_cast<MainMenuBar *>(f.window->menuBar());
+        QVERIFY(bar);
+        QCOMPARE(bar->FileMenu->title(), u"&File"_s);
+        QCOMPARE(bar->FileQuit->text(), u"&Quit"_s);
+        QCOMPARE(bar->FileQuit->shortcut(), QKeySequence(QKeySequence::Quit));
+        QStringList edit;
+        const auto actions = bar->EditMenu->actions();
+        for (QAction *a : actions)
+            edit << (a->isSeparator() ? u"-"_s : a->text() + u' ' + a->shortcut().toString());
+        QCOMPARE(edit,
+                 (QStringList{u"&Undo Ctrl+Z"_s, u"-"_s, u"Cu&t Ctrl+X"_s, u"&Copy Ctrl+C"_s,
+                              u"&Paste Ctrl+V"_s, u"&Delete "_s, u"-"_s, u"Select &All Ctrl+A"_s}));
+        // The edit items act on the focused text field; cutting is an edit.
+        f.window->gameName1Field->setFocus();
+        QTRY_VERIFY(f.window->gameName1Field->hasFocus());
+        bar->EditSelectAll->trigger();
+        bar->EditCut->trigger();
+        QCOMPARE(f.window->gameName1Field->text(), QString());
+        QCOMPARE(f.app->gameName1, QString());
+        QVERIFY(f.fileBytes().contains(R"("gameName1":"")"));
+        bar->EditPaste->trigger();
+        QCOMPARE(f.app->gameName1, u"TRAU"_s);
+        bar->EditUndo->trigger();
+        QCOMPARE(f.window->gameName1Field->text(), QString());
+    }
 
-        void selectingAQuestionShowsItsAnswers()
-        {
-            ConsoleFixture f(fourQuestions);
-            MainWindow &w = *f.window;
-            w.prepareQuestions->setSelectedRow(0);
-            QCOMPARE(w.prepareAnswer->rowCount(), 4);
-            QCOMPARE(ConsoleFixture::cell(w.prepareAnswer, 3, 0), u"a4"_s);
-            QCOMPARE(ConsoleFixture::cell(w.prepareAnswer, 0, 1), u"40"_s);
-            QCOMPARE(w.answerAmountCountLabel->text(), u"100"_s);
-            w.prepareQuestions->setSelectedRow(2);
+    void layoutFollowsTheWidth_data()
+    {
+        QTest::addColumn<int>("contentWidth");
+        QTest::addColumn<QList<int>>("expected");
+        // question list width, answer list left and width, answer buttons
+        // (delete, edit, add), question buttons, name label, fields left and
+        // width, sum labels.
+        QTest::newRow("opening size") << 1050 << QList<int>{465, 525, 485, 745, 825, 920, 238,
+                                                            318, 413, 525, 625, 385, 525, 653};
+        QTest::newRow("minimum size") << 900 << QList<int>{390, 450, 410, 595, 675, 770, 163,
+                                                           243, 338, 450, 550, 310, 450, 578};
+        QTest::newRow("odd width") << 1051 << QList<int>{465, 525, 485, 746, 826, 921, 238,
+                                                         318, 413, 525, 625, 385, 525, 653};
+    }
+    void layoutFollowsTheWidth()
+    {
+        QFETCH(int, contentWidth);
+        QFETCH(QList<int>, expected);
+        ConsoleFixture f;
+        MainWindow &w = *f.window;
+        w.resize(contentWidth, w.height() + 40);
+        QTRY_COMPARE(w.centralWidget()->width(), contentWidth);
+        const QList<int> actual = {f.inWindow(w.prepareQuestions).width(),
+                                   f.inWindow(w.prepareAnswer).left(),
+                                   f.inWindow(w.prepareAnswer).width(),
+                                   f.inWindow(w.answerDeleteButton).left(),
+                                   f.inWindow(w.answerEditButton).left(),
+                                   f.inWindow(w.answerAddButton).left(),
+                                   f.inWindow(w.questionDeleteButton).left(),
+                                   f.inWindow(w.questionEditButton).left(),
+                                   f.inWindow(w.questionAddButton).left(),
+                                   f.inWindow(w.gameNameLabel).left(),
+                                   f.inWindow(w.gameName1Field).left(),
+                                   f.inWindow(w.gameName2Field).width(),
+                                   f.inWindow(w.answerAmountCountDescriptionLabel).left(),
+                                   f.inWindow(w.answerAmountCountLabel).left()};
+        QCOMPARE(actual, expected);
+        QCOMPARE(f.inWindow(w.answerLabel).left(), expected.at(1));
+        QCOMPARE(f.inWindow(w.prepareQuestions).left(), 40);
+        // Heights follow the anchors: lists grow, the block below moves.
+        QCOMPARE(f.inWindow(w.prepareQuestions).bottom(), 90 + 502 - 1 + 40);
+        QCOMPARE(f.inWindow(w.gameName2Field).top(), 566 + 40);
+    }
+
+    void selectingAQuestionShowsItsAnswers()
+    {
+        ConsoleFixture f(fourQuestions);
+        MainWindow &w = *f.window;
+        w.prepareQuestions->setSelectedRow(0);
+        QCOMPARE(w.prepareAnswer->rowCount(), 4);
+        QCOMPARE(ConsoleFixture::cell(w.prepareAnswer, 3, 0), u"a4"_s);
+        QCOMPARE(ConsoleFixture::cell(w.prepareAnswer, 0, 1), u"40"_s);
+        QCOMPARE(w.answerAmountCountLabel->text(), u"100"_s);
+        w.prepareQuestions->setSelectedRow(2);
+        QCOMPARE(w.prepareAnswer->rowCount(), 0);
+        QCOMPARE(w.answerAmountCountLabel->text(), u"0"_s);
+        // Headings never sort.
+        w.prepareQuestions->setSelectedRow(0);
+        QTest::mouseClick(w.prepareQuestions->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                          QPoint(20, 5));
+        QTest::mouseClick(w.prepareAnswer->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                          QPoint(w.prepareAnswer->width() - 30, 5));
+        QCOMPARE(ConsoleFixture::cell(w.prepareQuestions, 0, 0), u"A"_s);
+        QCOMPARE(ConsoleFixture::cell(w.prepareAnswer, 0, 0), u"a1"_s);
+    }
+
+    void withoutSelectionOnlyAddingAQuestionActs()
+    {
+        ConsoleFixture f(fourQuestions);
+        ModalAnswerer answerer;
+        const QByteArray before = f.fileBytes();
+        MainWindow &w = *f.window;
+        for (QPushButton *b : {w.questionEditButton, w.questionDeleteButton, w.answerAddButton,
+                               w.answerEditButton, w.answerDeleteButton})
+            QTest::mouseClick(b, Qt::LeftButton);
+        QVERIFY(!w.findChild<QDialog *>());
+        QVERIFY(answerer.texts.isEmpty());
+        QCOMPARE(f.fileBytes(), before);
+        QTest::mouseClick(w.questionAddButton, Qt::LeftButton);
+        QuestionWindow *dialog = w.findChild<QuestionWindow *>();
+        QVERIFY(dialog && dialog->isVisible());
+        QCOMPARE(dialog->questionIndex(), -1);
+        QCOMPARE(dialog->mainWindow.data(), &w);
+        dialog->close();
+    }
+
+    void fiveAnswersAreTheLimit()
+    {
+        ConsoleFixture f(fourQuestions);
+        ModalAnswerer answerer;
+        MainWindow &w = *f.window;
+        w.prepareQuestions->setSelectedRow(1); // five answers
+        w.answerAddButton_Action();
+        QCOMPARE(answerer.texts,
+                 QStringList{u"Es können nur die 5 häufigsten Antworten aufgenommen werden."_s});
+        QVERIFY(!w.findChild<AnswerWindow *>());
+        w.prepareQuestions->setSelectedRow(0); // four
+        w.answerAddButton_Action();
+        AnswerWindow *dialog = w.findChild<AnswerWindow *>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->questionIndex(), 0);
+        QCOMPARE(dialog->answerIndex(), -1);
+        QCOMPARE(dialog->captionTextField->text(), QString());
+        QCOMPARE(dialog->amountTextField->text(), u"10"_s);
+        dialog->close();
+    }
+
+    // Deleting a question: confirmed or not, in the middle or at the end.
+    void deletingAQuestion_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QStringList>("remaining");
+        QTest::addColumn<int>("selectedAfter");
+        QTest::newRow("middle, confirmed")
+            << 1 << u"Löschen"_s << QStringList{u"A"_s, u"C"_s, u"D"_s} << 1;
+        QTest::newRow("cancelled")
+            << 1 << u"Abbrechen"_s << QStringList{u"A"_s, u"B"_s, u"C"_s, u"D"_s} << 1;
+        QTest::newRow("last, confirmed")
+            << 3 << u"Löschen"_s << QStringList{u"A"_s, u"B"_s, u"C"_s} << -1;
+    }
+    void deletingAQuestion()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, choice);
+        QFETCH(QStringList, remaining);
+        QFETCH(int, selectedAfter);
+        ConsoleFixture f(fourQuestions);
+        MainWindow &w = *f.window;
+        const QByteArray before = f.fileBytes();
+        w.prepareQuestions->setSelectedRow(row);
+        ModalAnswerer answerer(choice);
+        QTest::mouseClick(w.questionDeleteButton, Qt::LeftButton);
+        QCOMPARE(answerer.texts, QStringList{u"Möchtest Du die Frage löschen?"_s});
+        QCOMPARE(answerer.informativeTexts,
+                 QStringList{u"Die Frage und entsprechenden Antworten werden gelöscht."_s});
+        QCOMPARE(captions(*f.app), remaining);
+        QCOMPARE(w.prepareQuestions->rowCount(), remaining.size());
+        QCOMPARE(w.playControl1->questionsListbox->rowCount(), remaining.size());
+        QCOMPARE(w.prepareQuestions->selectedRow(), selectedAfter);
+        if (selectedAfter < 0) {
             QCOMPARE(w.prepareAnswer->rowCount(), 0);
-            QCOMPARE(w.answerAmountCountLabel->text(), u"0"_s);
-            // Headings never sort.
-            w.prepareQuestions->setSelectedRow(0);
-            QTest::mouseClick(w.prepareQuestions->horizontalHeader()->viewport(), Qt::LeftButton,
-                              {}, QPoint(20, 5));
-            QTest::mouseClick(w.prepareAnswer->horizontalHeader()->viewport(), Qt::LeftButton, {},
-                              QPoint(w.prepareAnswer->width() - 30, 5));
-            QCOMPARE(ConsoleFixture::cell(w.prepareQuestions, 0, 0), u"A"_s);
-            QCOMPARE(ConsoleFixture::cell(w.prepareAnswer, 0, 0), u"a1"_s);
+            QCOMPARE(w.answerAmountCountLabel->text(), u"--"_s);
+        } else {
+            QCOMPARE(w.prepareAnswer->rowCount(),
+                     f.app->questions.at(selectedAfter)->answers().size());
         }
-
-        void withoutSelectionOnlyAddingAQuestionActs()
-        {
-            ConsoleFixture f(fourQuestions);
-            ModalAnswerer answerer;
-            const QByteArray before = f.fileBytes();
-            MainWindow &w = *f.window;
-            for (QPushButton *b : {w.questionEditButton, w.questionDeleteButton, w.answerAddButton,
-                                   w.answerEditButton, w.answerDeleteButton})
-                QTest::mouseClick(b, Qt::LeftButton);
-            QVERIFY(!w.findChild<QDialog *>());
-            QVERIFY(answerer.texts.isEmpty());
+        if (choice == u"Abbrechen"_s)
             QCOMPARE(f.fileBytes(), before);
-            QTest::mouseClick(w.questionAddButton, Qt::LeftButton);
-            QuestionWindow *dialog = w.findChild<QuestionWindow *>();
-            QVERIFY(dialog && dialog->isVisible());
-            QCOMPARE(dialog->questionIndex(), -1);
-            QCOMPARE(dialog->mainWindow.data(), &w);
-            dialog->close();
-        }
+        else
+            QCOMPARE(fileCaptions(f.fileBytes()), remaining);
+    }
 
-        void fiveAnswersAreTheLimit()
-        {
-            ConsoleFixture f(fourQuestions);
-            ModalAnswerer answerer;
-            MainWindow &w = *f.window;
-            w.prepareQuestions->setSelectedRow(1); // five answers
-            w.answerAddButton_Action();
-            QCOMPARE(
-                answerer.texts,
-                QStringList{u"Es können nur die 5 häufigsten Antworten aufgenommen werden."_s});
-            QVERIFY(!w.findChild<AnswerWindow *>());
-            w.prepareQuestions->setSelectedRow(0); // four
-            w.answerAddButton_Action();
-            AnswerWindow *dialog = w.findChild<AnswerWindow *>();
-            QVERIFY(dialog);
-            QCOMPARE(dialog->questionIndex(), 0);
-            QCOMPARE(dialog->answerIndex(), -1);
-            QCOMPARE(dialog->captionTextField->text(), QString());
-            QCOMPARE(dialog->amountTextField->text(), u"10"_s);
-            dialog->close();
-        }
+    void deletingAnAnswerKeepsItsQuestionSelected()
+    {
+        ConsoleFixture f(fourQuestions);
+        MainWindow &w = *f.window;
+        w.prepareQuestions->setSelectedRow(0);
+        w.prepareAnswer->setSelectedRow(1);
+        ModalAnswerer answerer(u"Löschen"_s);
+        w.answerDeleteButton_Action();
+        QCOMPARE(answerer.texts, QStringList{u"Möchtest Du die Antwort löschen?"_s});
+        QCOMPARE(answerer.informativeTexts, QStringList{QString()});
+        QCOMPARE(w.prepareQuestions->selectedRow(), 0);
+        QCOMPARE(w.prepareAnswer->rowCount(), 3);
+        QCOMPARE(w.prepareAnswer->selectedRow(), -1);
+        QCOMPARE(w.answerAmountCountLabel->text(), u"70"_s);
+        QVERIFY(!f.fileBytes().contains("a2"));
+    }
 
-        // Deleting a question: confirmed or not, in the middle or at the end.
-        void deletingAQuestion_data()
-        {
-            QTest::addColumn<int>("row");
-            QTest::addColumn<QString>("choice");
-            QTest::addColumn<QStringList>("remaining");
-            QTest::addColumn<int>("selectedAfter");
-            QTest::newRow("middle, confirmed")
-                << 1 << u"Löschen"_s << QStringList{u"A"_s, u"C"_s, u"D"_s} << 1;
-            QTest::newRow("cancelled")
-                << 1 << u"Abbrechen"_s << QStringList{u"A"_s, u"B"_s, u"C"_s, u"D"_s} << 1;
-            QTest::newRow("last, confirmed")
-                << 3 << u"Löschen"_s << QStringList{u"A"_s, u"B"_s, u"C"_s} << -1;
-        }
-        void deletingAQuestion()
-        {
-            QFETCH(int, row);
-            QFETCH(QString, choice);
-            QFETCH(QStringList, remaining);
-            QFETCH(int, selectedAfter);
-            ConsoleFixture f(fourQuestions);
-            MainWindow &w = *f.window;
-            const QByteArray before = f.fileBytes();
-            w.prepareQuestions->setSelectedRow(row);
-            ModalAnswerer answerer(choice);
-            QTest::mouseClick(w.questionDeleteButton, Qt::LeftButton);
-            QCOMPARE(answerer.texts, QStringList{u"Möchtest Du die Frage löschen?"_s});
-            QCOMPARE(answerer.informativeTexts,
-                     QStringList{u"Die Frage und entsprechenden Antworten werden gelöscht."_s});
-            QCOMPARE(captions(*f.app), remaining);
-            QCOMPARE(w.prepareQuestions->rowCount(), remaining.size());
-            QCOMPARE(w.playControl1->questionsListbox->rowCount(), remaining.size());
-            QCOMPARE(w.prepareQuestions->selectedRow(), selectedAfter);
-            if (selectedAfter < 0) {
-                QCOMPARE(w.prepareAnswer->rowCount(), 0);
-                QCOMPARE(w.answerAmountCountLabel->text(), u"--"_s);
-            } else {
-                QCOMPARE(w.prepareAnswer->rowCount(),
-                         f.app->questions.at(selectedAfter)->answers().size());
-            }
-            if (choice == u"Abbrechen"_s)
-                QCOMPARE(f.fileBytes(), before);
-            else
-                QCOMPARE(fileCaptions(f.fileBytes()), remaining);
-        }
+    void contextMenusAreDecidedByTag()
+    {
+        ConsoleFixture f(fourQuestions);
+        MainWindow &w = *f.window;
+        QMenu menu;
+        w.prepareQuestions_ConstructContextualMenu(menu);
+        const auto items = menu.actions();
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items.at(0)->text(), u"Bearbeiten"_s);
+        QCOMPARE(items.at(0)->data().toString(), u"edit"_s);
+        QCOMPARE(items.at(1)->text(), u"Löschen"_s);
+        QCOMPARE(items.at(1)->data().toString(), u"delete"_s);
 
-        void deletingAnAnswerKeepsItsQuestionSelected()
-        {
-            ConsoleFixture f(fourQuestions);
-            MainWindow &w = *f.window;
-            w.prepareQuestions->setSelectedRow(0);
-            w.prepareAnswer->setSelectedRow(1);
-            ModalAnswerer answerer(u"Löschen"_s);
-            w.answerDeleteButton_Action();
-            QCOMPARE(answerer.texts, QStringList{u"Möchtest Du die Antwort löschen?"_s});
-            QCOMPARE(answerer.informativeTexts, QStringList{QString()});
-            QCOMPARE(w.prepareQuestions->selectedRow(), 0);
-            QCOMPARE(w.prepareAnswer->rowCount(), 3);
-            QCOMPARE(w.prepareAnswer->selectedRow(), -1);
-            QCOMPARE(w.answerAmountCountLabel->text(), u"70"_s);
-            QVERIFY(!f.fileBytes().contains("a2"));
-        }
+        ModalAnswerer answerer(u"Abbrechen"_s);
+        w.prepareQuestions_ContextualMenuAction(items.at(1)); // nothing selected
+        QVERIFY(answerer.texts.isEmpty());
+        w.prepareQuestions->setSelectedRow(2);
+        items.at(0)->setText(u"Löschen"_s); // the caption does not decide
+        w.prepareQuestions_ContextualMenuAction(items.at(0));
+        QCOMPARE(w.findChild<QuestionWindow *>()->questionIndex(), 2);
+        w.findChild<QuestionWindow *>()->close();
+        w.prepareQuestions_ContextualMenuAction(items.at(1));
+        QCOMPARE(answerer.texts, QStringList{u"Möchtest Du die Frage löschen?"_s});
 
-        void contextMenusAreDecidedByTag()
-        {
-            ConsoleFixture f(fourQuestions);
-            MainWindow &w = *f.window;
-            QMenu menu;
-            w.prepareQuestions_ConstructContextualMenu(menu);
-            const auto items = menu.actions();
-            QCOMPARE(items.size(), 2);
-            QCOMPARE(items.at(0)->text(), u"Bearbeiten"_s);
-            QCOMPARE(items.at(0)->data().toString(), u"edit"_s);
-            QCOMPARE(items.at(1)->text(), u"Löschen"_s);
-            QCOMPARE(items.at(1)->data().toString(), u"delete"_s);
+        QMenu answerMenu;
+        w.prepareAnswer_ConstructContextualMenu(answerMenu);
+        w.prepareQuestions->setSelectedRow(0);
+        w.prepareAnswer->setSelectedRow(2);
+        w.prepareAnswer_ContextualMenuAction(answerMenu.actions().at(0));
+        AnswerWindow *dialog = w.findChild<AnswerWindow *>();
+        QCOMPARE(dialog->answerIndex(), 2);
+        QCOMPARE(dialog->captionTextField->text(), u"a3"_s);
+        QCOMPARE(dialog->amountTextField->text(), u"20"_s);
+        dialog->close();
 
-            ModalAnswerer answerer(u"Abbrechen"_s);
-            w.prepareQuestions_ContextualMenuAction(items.at(1)); // nothing selected
-            QVERIFY(answerer.texts.isEmpty());
-            w.prepareQuestions->setSelectedRow(2);
-            items.at(0)->setText(u"Löschen"_s); // the caption does not decide
-            w.prepareQuestions_ContextualMenuAction(items.at(0));
-            QCOMPARE(w.findChild<QuestionWindow *>()->questionIndex(), 2);
-            w.findChild<QuestionWindow *>()->close();
-            w.prepareQuestions_ContextualMenuAction(items.at(1));
-            QCOMPARE(answerer.texts, QStringList{u"Möchtest Du die Frage löschen?"_s});
+        // The real context menu, opened with a right click and answered.
+        QTimer::singleShot(50, [] {
+            if (auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
+                popup->actions().at(0)->trigger(), popup->close();
+        });
+        emit w.prepareQuestions->customContextMenuRequested(QPoint(10, 10));
+        QTRY_VERIFY(w.findChild<QuestionWindow *>());
+        w.findChild<QuestionWindow *>()->close();
+    }
 
-            QMenu answerMenu;
-            w.prepareAnswer_ConstructContextualMenu(answerMenu);
-            w.prepareQuestions->setSelectedRow(0);
-            w.prepareAnswer->setSelectedRow(2);
-            w.prepareAnswer_ContextualMenuAction(answerMenu.actions().at(0));
-            AnswerWindow *dialog = w.findChild<AnswerWindow *>();
-            QCOMPARE(dialog->answerIndex(), 2);
-            QCOMPARE(dialog->captionTextField->text(), u"a3"_s);
-            QCOMPARE(dialog->amountTextField->text(), u"20"_s);
-            dialog->close();
+    void doubleClickOpensTheEditDialog()
+    {
+        ConsoleFixture f(fourQuestions);
+        MainWindow &w = *f.window;
+        const QRect row = w.prepareQuestions->visualRect(w.prepareQuestions->model()->index(2, 0));
+        QTest::mouseDClick(w.prepareQuestions->viewport(), Qt::LeftButton, {}, row.center());
+        QuestionWindow *dialog = w.findChild<QuestionWindow *>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->questionTextField->text(), u"C"_s);
+        QCOMPARE(dialog->pointmodifierTextField->text(), u"3"_s);
+        QVERIFY(!dialog->mainWindow);
+        dialog->close();
+    }
 
-            // The real context menu, opened with a right click and answered.
-            QTimer::singleShot(50, [] {
-                if (auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
-                    popup->actions().at(0)->trigger(), popup->close();
-            });
-            emit w.prepareQuestions->customContextMenuRequested(QPoint(10, 10));
-            QTRY_VERIFY(w.findChild<QuestionWindow *>());
-            w.findChild<QuestionWindow *>()->close();
-        }
+    void draggingAQuestionReordersTheSet_data()
+    {
+        QTest::addColumn<int>("dragged");
+        QTest::addColumn<int>("dropRow");
+        QTest::addColumn<bool>("upperHalf");
+        QTest::addColumn<QStringList>("order");
+        QTest::addColumn<int>("selected");
+        QTest::newRow("A below C")
+            << 0 << 2 << false << QStringList{u"B"_s, u"C"_s, u"A"_s, u"D"_s} << 2;
+        QTest::newRow("D to the top")
+            << 3 << 0 << true << QStringList{u"D"_s, u"A"_s, u"B"_s, u"C"_s} << 0;
+        QTest::newRow("B onto itself")
+            << 1 << 1 << true << QStringList{u"A"_s, u"B"_s, u"C"_s, u"D"_s} << 1;
+        QTest::newRow("A below D")
+            << 0 << 3 << false << QStringList{u"B"_s, u"C"_s, u"D"_s, u"A"_s} << 3;
+        QTest::newRow("C above B")
+            << 2 << 1 << true << QStringList{u"A"_s, u"C"_s, u"B"_s, u"D"_s} << 1;
+    }
+    void draggingAQuestionReordersTheSet()
+    {
+        QFETCH(int, dragged);
+        QFETCH(int, dropRow);
+        QFETCH(bool, upperHalf);
+        QFETCH(QStringList, order);
+        QFETCH(int, selected);
+        ConsoleFixture f(fourQuestions);
+        MainWindow &w = *f.window;
+        w.prepareQuestions->setSelectedRow(dragged);
+        dropOnRow(w, dropRow, upperHalf);
+        QCOMPARE(captions(*f.app), order);
+        QCOMPARE(w.prepareQuestions->selectedRow(), selected);
+        QCOMPARE(ConsoleFixture::cell(w.prepareQuestions, selected, 0), order.at(selected));
+        QCOMPARE(w.answerAmountCountLabel->text(),
+                 QString::number(f.app->questions.at(selected)->answerAmountCount()));
+        // Saved at once, in the new order.
+        QCOMPARE(fileCaptions(f.fileBytes()), order);
+    }
 
-        void doubleClickOpensTheEditDialog()
-        {
-            ConsoleFixture f(fourQuestions);
-            MainWindow &w = *f.window;
-            const QRect row =
-                w.prepareQuestions->visualRect(w.prepareQuestions->model()->index(2, 0));
-            QTest::mouseDClick(w.prepareQuestions->viewport(), Qt::LeftButton, {}, row.center());
-            QuestionWindow *dialog = w.findChild<QuestionWindow *>();
-            QVERIFY(dialog);
-            QCOMPARE(dialog->questionTextField->text(), u"C"_s);
-            QCOMPARE(dialog->pointmodifierTextField->text(), u"3"_s);
-            QVERIFY(!dialog->mainWindow);
-            dialog->close();
-        }
+    void gameNamesAreSavedAtEveryKeystroke()
+    {
+        ConsoleFixture f(fourQuestions);
+        MainWindow &w = *f.window;
+        w.prepareQuestions->setSelectedRow(1);
+        w.gameName1Field->setFocus();
+        w.gameName1Field->setCursorPosition(0);
+        QTest::keyClicks(w.gameName1Field, u"Die "_s);
+        QCOMPARE(f.app->gameName1, u"Die Hochzeit"_s);
+        QVERIFY(f.fileBytes().contains(R"("gameName1":"Die Hochzeit")"));
+        QCOMPARE(w.gameName1Field->cursorPosition(), 4); // the cursor stays put
+        QCOMPARE(w.prepareQuestions->selectedRow(), 1);  // selection kept
+        QCOMPARE(w.prepareAnswer->rowCount(), 5);
+        QTest::keyClicks(w.gameName2Field, u" !"_s);
+        QCOMPARE(f.app->gameName2, u"Quiz !"_s);
+        // The program's own write is no edit: nothing saved, nothing stored.
+        const QByteArray before = f.fileBytes();
+        w.showGameNames(u"X"_s, u"Y"_s);
+        QCOMPARE(f.app->gameName1, u"Die Hochzeit"_s);
+        QCOMPARE(f.fileBytes(), before);
+    }
 
-        void draggingAQuestionReordersTheSet_data()
-        {
-            QTest::addColumn<int>("dragged");
-            QTest::addColumn<int>("dropRow");
-            QTest::addColumn<bool>("upperHalf");
-            QTest::addColumn<QStringList>("order");
-            QTest::addColumn<int>("selected");
-            QTest::newRow("A below C")
-                << 0 << 2 << false << QStringList{u"B"_s, u"C"_s, u"A"_s, u"D"_s} << 2;
-            QTest::newRow("D to the top")
-                << 3 << 0 << true << QStringList{u"D"_s, u"A"_s, u"B"_s, u"C"_s} << 0;
-            QTest::newRow("B onto itself")
-                << 1 << 1 << true << QStringList{u"A"_s, u"B"_s, u"C"_s, u"D"_s} << 1;
-            QTest::newRow("A below D")
-                << 0 << 3 << false << QStringList{u"B"_s, u"C"_s, u"D"_s, u"A"_s} << 3;
-            QTest::newRow("C above B")
-                << 2 << 1 << true << QStringList{u"A"_s, u"C"_s, u"B"_s, u"D"_s} << 1;
-        }
-        void draggingAQuestionReordersTheSet()
-        {
-            QFETCH(int, dragged);
-            QFETCH(int, dropRow);
-            QFETCH(bool, upperHalf);
-            QFETCH(QStringList, order);
-            QFETCH(int, selected);
-            ConsoleFixture f(fourQuestions);
-            MainWindow &w = *f.window;
-            w.prepareQuestions->setSelectedRow(dragged);
-            dropOnRow(w, dropRow, upperHalf);
-            QCOMPARE(captions(*f.app), order);
-            QCOMPARE(w.prepareQuestions->selectedRow(), selected);
-            QCOMPARE(ConsoleFixture::cell(w.prepareQuestions, selected, 0), order.at(selected));
-            QCOMPARE(w.answerAmountCountLabel->text(),
-                     QString::number(f.app->questions.at(selected)->answerAmountCount()));
-            // Saved at once, in the new order.
-            QCOMPARE(fileCaptions(f.fileBytes()), order);
-        }
+    void boardWindowSwapsButtonAndPanel()
+    {
+        ConsoleFixture f;
+        MainWindow &w = *f.window;
+        w.mainPanel->setCurrentIndex(1);
+        QTest::mouseClick(w.playOpenWindow, Qt::LeftButton);
+        QPointer<BeamerWindow> board = w.beamerWindow();
+        QVERIFY(board && board->isVisible());
+        QCOMPARE(board->delegateMainWindow.data(), &w);
+        QVERIFY(w.playControl1->isVisible());
+        QVERIFY(!w.playOpenWindow->isVisible());
+        QCOMPARE(w.playControl1->beamerWindow.data(), board.data());
+        QCOMPARE(f.app->beamerControlHolder()->beamerControls.size(), 2);
+        w.playOpenWindow_Action(); // a second press opens no second window
+        QCOMPARE(w.beamerWindow(), board.data());
 
-        void gameNamesAreSavedAtEveryKeystroke()
-        {
-            ConsoleFixture f(fourQuestions);
-            MainWindow &w = *f.window;
-            w.prepareQuestions->setSelectedRow(1);
-            w.gameName1Field->setFocus();
-            w.gameName1Field->setCursorPosition(0);
-            QTest::keyClicks(w.gameName1Field, u"Die "_s);
-            QCOMPARE(f.app->gameName1, u"Die Hochzeit"_s);
-            QVERIFY(f.fileBytes().contains(R"("gameName1":"Die Hochzeit")"));
-            QCOMPARE(w.gameName1Field->cursorPosition(), 4); // the cursor stays put
-            QCOMPARE(w.prepareQuestions->selectedRow(), 1);  // selection kept
-            QCOMPARE(w.prepareAnswer->rowCount(), 5);
-            QTest::keyClicks(w.gameName2Field, u" !"_s);
-            QCOMPARE(f.app->gameName2, u"Quiz !"_s);
-            // The program's own write is no edit: nothing saved, nothing stored.
-            const QByteArray before = f.fileBytes();
-            w.showGameNames(u"X"_s, u"Y"_s);
-            QCOMPARE(f.app->gameName1, u"Die Hochzeit"_s);
-            QCOMPARE(f.fileBytes(), before);
-        }
+        board->close();
+        QVERIFY(!w.beamerWindow());
+        QVERIFY(!w.playControl1->isVisible());
+        QVERIFY(w.playOpenWindow->isVisible());
+        QCOMPARE(f.app->beamerControlHolder()->beamerControls.size(), 1);
 
-        void boardWindowSwapsButtonAndPanel()
-        {
-            ConsoleFixture f;
-            MainWindow &w = *f.window;
-            w.mainPanel->setCurrentIndex(1);
-            QTest::mouseClick(w.playOpenWindow, Qt::LeftButton);
-            QPointer<BeamerWindow> board = w.beamerWindow();
-            QVERIFY(board && board->isVisible());
-            QCOMPARE(board->delegateMainWindow.data(), &w);
-            QVERIFY(w.playControl1->isVisible());
-            QVERIFY(!w.playOpenWindow->isVisible());
-            QCOMPARE(w.playControl1->beamerWindow.data(), board.data());
-            QCOMPARE(f.app->beamerControlHolder()->beamerControls.size(), 2);
-            w.playOpenWindow_Action(); // a second press opens no second window
-            QCOMPARE(w.beamerWindow(), board.data());
+        // Closing the console takes an open board window with it.
+        w.playOpenWindow_Action();
+        board = w.beamerWindow();
+        w.close();
+        QTRY_VERIFY(!board);
+    }
+};
 
-            board->close();
-            QVERIFY(!w.beamerWindow());
-            QVERIFY(!w.playControl1->isVisible());
-            QVERIFY(w.playOpenWindow->isVisible());
-            QCOMPARE(f.app->beamerControlHolder()->beamerControls.size(), 1);
-
-            // Closing the console takes an open board window with it.
-            w.playOpenWindow_Action();
-            board = w.beamerWindow();
-            w.close();
-            QTRY_VERIFY(!board);
-        }
-    };
-
-    QTEST_MAIN(tst_MainWindow)
+QTEST_MAIN(tst_MainWindow)
 #include "tst_mainwindow.moc"
