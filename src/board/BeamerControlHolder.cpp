@@ -1,6 +1,7 @@
 #include "BeamerControlHolder.h"
 
 #include "beamerControl.h"
+#include "questions/NumberText.h"
 
 #include <algorithm>
 
@@ -20,4 +21,9 @@ void BeamerControlHolder::repaint()
 {
     for (beamerControl *view : std::as_const(beamerControls))
         view->requestRepaint();
+}
+
+QString BeamerControlHolder::multiplierText(qint64 pointModifier)
+{
+    return NumberText::decimal(pointModifier) + QStringLiteral("-Fache Punkte!");
 }
