@@ -262,7 +262,9 @@ void TechnikCheck::refreshCutTexts()
     const QString size = u"%1 × %2"_s.arg(board.width()).arg(board.height());
     cutTextsLabel->setText(found.isEmpty()
                                ? u"Bei %1 wird keine Antwort gekürzt."_s.arg(size)
-                               : u"Bei %1 gekürzt: %2 Antworten."_s.arg(size).arg(found.size()));
+                           : found.size() == 1
+                               ? u"Bei %1 wird eine Antwort gekürzt:"_s.arg(size)
+                               : u"Bei %1 werden %2 Antworten gekürzt:"_s.arg(size).arg(found.size()));
 }
 
 void TechnikCheck::beamerFullScreenOn(QScreen *screen)
