@@ -4,7 +4,7 @@
 #include "BoardScenes.h"
 #include "board/BoardRenderer.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -13,7 +13,7 @@
 
 int main(int argc, char *argv[])
 {
-    QApplication application(argc, argv);
+    QGuiApplication application(argc, argv);
     int maxMeasurements = 0;
     double worst2160 = 0;
     double firstWorst2160 = 0;

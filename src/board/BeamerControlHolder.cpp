@@ -1,6 +1,5 @@
 #include "BeamerControlHolder.h"
 
-#include "beamerControl.h"
 #include "questions/NumberText.h"
 
 #include <algorithm>
@@ -19,7 +18,7 @@ void BeamerControlHolder::setXMiddleWrongCount(qint64 value)
 
 void BeamerControlHolder::repaint()
 {
-    for (beamerControl *view : std::as_const(beamerControls))
+    for (BoardView *view : std::as_const(beamerControls))
         view->requestRepaint();
 }
 

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "BoardView.h"
 #include "questions/Question.h"
 
 #include <QList>
 #include <QSize>
 #include <QString>
-
-class beamerControl;
 
 // Everything the board shows, shared by all board views, and the list of views
 // to repaint when it changes. One instance per run, owned by App.
@@ -44,7 +43,7 @@ public:
     QSize boardWindowSize;
 
     // The views in the order they registered; only the views change it.
-    QList<beamerControl *> beamerControls;
+    QList<BoardView *> beamerControls;
 
 private:
     qint64 mstate = BlankBoard;

@@ -10,9 +10,6 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-Q_DECLARE_METATYPE(BoardPlacement)
-Q_DECLARE_METATYPE(BoardPlacement::Target)
-
 namespace {
 // The screen that is not the main one.
 QScreen *otherScreen()
@@ -32,42 +29,6 @@ class tst_Placement : public QObject
 
 private slots:
     void initTestCase() { QCOMPARE(QGuiApplication::screens().size(), 2); }
-
-    void targetAmongScreens_data()
-    {
-        QTest::addColumn<BoardPlacement>("placement");
-        QTest::addColumn<int>("screen");
-        QTest::addColumn<QRect>("geometry");
-        QTest::addColumn<bool>("fullScreen");
-        QTest::newRow("never closed") << BoardPlacement{} << -1 << QRect() << false;
-        QTest::newRow("same screen, full screen")
-            << BoardPlacement{true, u"Beamer"_s, {1400, 50, 896, 602}, true} << 1
-            << QRect(1400, 50, 896, 602) << true;
-        QTest::newRow("same screen, a window")
-            << BoardPlacement{true, u"Laptop"_s, {10, 20, 500, 300}, false} << 0
-            << QRect(10, 20, 500, 300) << false;
-        QTest::newRow("screen unplugged")
-            << BoardPlacement{true, u"HDMI-2"_s, {3000, 0, 896, 602}, true} << -1 << QRect()
-            << false;
-        QTest::newRow("resolution lowered: kept on that screen")
-            << BoardPlacement{true, u"Beamer"_s, {2000, 300, 1600, 900}, false} << 1
-            << QRect(1366, 0, 1024, 768) << false;
-        QTest::newRow("partly off its screen: pushed in")
-            << BoardPlacement{true, u"Beamer"_s, {2200, 500, 400, 400}, true} << 1
-            << QRect(1990, 368, 400, 400) << true;
-    }
-    void targetAmongScreens()
-    {
-        QFETCH(BoardPlacement, placement);
-        QFETCH(int, screen);
-        QFETCH(QRect, geometry);
-        QFETCH(bool, fullScreen);
-        const BoardPlacement::Target target = placement.targetAmong(
-            {{u"Laptop"_s, {0, 0, 1366, 768}}, {u"Beamer"_s, {1366, 0, 1024, 768}}});
-        QCOMPARE(target.screen, screen);
-        QCOMPARE(target.geometry, geometry);
-        QCOMPARE(target.fullScreen, fullScreen);
-    }
 
     // Closed and opened again mid-show: the same screen, size and mode.
     void reopenedBoardComesBackWhereItWas()

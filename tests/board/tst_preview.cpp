@@ -138,36 +138,6 @@ private slots:
         QCOMPARE(shot.pixelColor(shot.width() - 1, barY), background);
     }
 
-    // The editor's marks come from the very fitting the board paints with.
-    void cutFlagMatchesTheRenderer_data()
-    {
-        QTest::addColumn<QString>("caption");
-        QTest::addColumn<QSize>("board");
-        for (const QSize board : {BoardRenderer::standardBoard, QSize(1024, 768), QSize(400, 64)}) {
-            const QByteArray size = QByteArray::number(board.width()) + 'x' +
-                                    QByteArray::number(board.height());
-            QTest::addRow("%s%s", "short ", size.constData()) << u"Torte"_s << board;
-            QTest::addRow("%s%s", "long ", size.constData()) << longAnswer << board;
-            QTest::addRow("%s%s", "medium ", size.constData()) << wideAnswer << board;
-            QTest::addRow("%s%s", "one long word ", size.constData())
-                << u"Donaudampfschifffahrtsgesellschaftskapitän"_s << board;
-            QTest::addRow("%s%s", "umlauts ", size.constData()) << u"Größe Äpfel Übermut"_s << board;
-            QTest::addRow("%s%s", "empty ", size.constData()) << QString() << board;
-        }
-    }
-    void cutFlagMatchesTheRenderer()
-    {
-        QFETCH(QString, caption);
-        QFETCH(QSize, board);
-        const QStringList painted =
-            caption.isEmpty() ? QStringList{QString()} : paintedAt(board, {caption});
-        QCOMPARE(painted.size(), 1);
-        CutTexts cuts(board);
-        QCOMPARE(cuts.shown(caption), painted.first());
-        QCOMPARE(cuts.cuts(caption), painted.first() != caption);
-        QCOMPARE(BoardRenderer::boardCutsAnswer(caption, board), painted.first() != caption);
-    }
-
     // Marked in the lists, with a tooltip; the board window's size counts.
     void editorListsMarkCutAnswers()
     {

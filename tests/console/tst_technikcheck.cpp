@@ -156,7 +156,7 @@ private slots:
         for (const RecordingPaintDevice::Text &text : std::as_const(recorded.texts))
             cut += text.text.endsWith(u'…') ? 1 : 0;
         QCOMPARE(cut, 5);
-        for (const QString points : {u"888"_s, u"500"_s, u"999"_s})
+        for (const QString &points : {u"888"_s, u"500"_s, u"999"_s})
             QCOMPARE(recorded.textsNamed(points).size(), 1);
         QCOMPARE(recorded.textsNamed(u"x"_s).size(), 6);
         for (const RecordingPaintDevice::Text &x : recorded.textsNamed(u"x"_s))
