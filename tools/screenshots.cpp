@@ -7,8 +7,8 @@
 #include "board/Sound.h"
 #include "console/German.h"
 #include "console/MainWindow.h"
-#include "console/TechnikCheck.h"
 #include "console/TWListbox.h"
+#include "console/TechnikCheck.h"
 #include "play/playControl.h"
 #include "questions/App.h"
 
@@ -96,8 +96,7 @@ bool consolePictures(const QString &folder, bool desktop)
     window->prepareQuestions->setSelectedRow(0);
     settle();
     if (!desktop) {
-        ok = ok &&
-             save(window->grab().toImage(), folder + QStringLiteral("/console-flagged.png"));
+        ok = ok && save(window->grab().toImage(), folder + QStringLiteral("/console-flagged.png"));
         TechnikCheck *check = window->openTechnikCheck();
         settle();
         ok = ok && save(check->grab().toImage(), folder + QStringLiteral("/technik-check.png"));

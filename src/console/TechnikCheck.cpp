@@ -255,16 +255,15 @@ void TechnikCheck::refreshCutTexts()
     const QList<CutTexts::Cut> found = cuts.cutsIn(App::instance()->questions);
     cutTextsList->clear();
     for (const CutTexts::Cut &cut : found) {
-        auto *item =
-            new QListWidgetItem(u"%1 — „%2“"_s.arg(cut.question->Caption(), cut.shown), cutTextsList);
+        auto *item = new QListWidgetItem(u"%1 — „%2“"_s.arg(cut.question->Caption(), cut.shown),
+                                         cutTextsList);
         item->setToolTip(u"Ganze Antwort: „%1“"_s.arg(cut.answer->caption));
     }
     const QString size = u"%1 × %2"_s.arg(board.width()).arg(board.height());
-    cutTextsLabel->setText(found.isEmpty()
-                               ? u"Bei %1 wird keine Antwort gekürzt."_s.arg(size)
-                           : found.size() == 1
-                               ? u"Bei %1 wird eine Antwort gekürzt:"_s.arg(size)
-                               : u"Bei %1 werden %2 Antworten gekürzt:"_s.arg(size).arg(found.size()));
+    cutTextsLabel->setText(
+        found.isEmpty()     ? u"Bei %1 wird keine Antwort gekürzt."_s.arg(size)
+        : found.size() == 1 ? u"Bei %1 wird eine Antwort gekürzt:"_s.arg(size)
+                            : u"Bei %1 werden %2 Antworten gekürzt:"_s.arg(size).arg(found.size()));
 }
 
 void TechnikCheck::beamerFullScreenOn(QScreen *screen)

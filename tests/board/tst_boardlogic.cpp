@@ -91,14 +91,15 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QSize>("board");
         for (const QSize board : {BoardRenderer::standardBoard, QSize(1024, 768), QSize(400, 64)}) {
-            const QByteArray size = QByteArray::number(board.width()) + 'x' +
-                                    QByteArray::number(board.height());
+            const QByteArray size =
+                QByteArray::number(board.width()) + 'x' + QByteArray::number(board.height());
             QTest::addRow("%s%s", "short ", size.constData()) << u"Torte"_s << board;
             QTest::addRow("%s%s", "long ", size.constData()) << longAnswer << board;
             QTest::addRow("%s%s", "medium ", size.constData()) << wideAnswer << board;
             QTest::addRow("%s%s", "one long word ", size.constData())
                 << u"Donaudampfschifffahrtsgesellschaftskapitän"_s << board;
-            QTest::addRow("%s%s", "umlauts ", size.constData()) << u"Größe Äpfel Übermut"_s << board;
+            QTest::addRow("%s%s", "umlauts ", size.constData())
+                << u"Größe Äpfel Übermut"_s << board;
             QTest::addRow("%s%s", "empty ", size.constData()) << QString() << board;
         }
     }
@@ -114,7 +115,6 @@ private slots:
         QCOMPARE(cuts.cuts(caption), painted.first() != caption);
         QCOMPARE(BoardRenderer::boardCutsAnswer(caption, board), painted.first() != caption);
     }
-
 };
 
 QTEST_MAIN(tst_BoardLogic)

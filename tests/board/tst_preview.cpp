@@ -194,7 +194,8 @@ private slots:
         QTest::keyClicks(dialog.captionTextField, u"Blumen"_s);
         QCOMPARE(dialog.cutLabel->text(), QString());
         dialog.captionTextField->clear();
-        dialog.captionTextField->insert(longAnswer); // typing keys with umlauts is not possible here
+        dialog.captionTextField->insert(
+            longAnswer); // typing keys with umlauts is not possible here
         QVERIFY(dialog.cutLabel->isVisible());
         QCOMPARE(dialog.cutLabel->text(),
                  u"Auf dem Beamer gekürzt: „%1“"_s.arg(

@@ -188,8 +188,8 @@ private slots:
         check->soundButton->click();
         QVERIFY(check->playsCues());
         QCOMPARE(check->soundButton->text(), u"Ton anhalten"_s);
-        QCOMPARE(console.sounds.takeLog(), (QStringList{u"volume Far_Away_Sting.mp3 40"_s,
-                                                        u"play Far_Away_Sting.mp3 40"_s}));
+        QCOMPARE(console.sounds.takeLog(),
+                 (QStringList{u"volume Far_Away_Sting.mp3 40"_s, u"play Far_Away_Sting.mp3 40"_s}));
         auto *intro = console.sounds.sound(introFile);
         intro->level = 0.5;
         check->meterTick();
@@ -201,9 +201,9 @@ private slots:
         window.playControl1->volumeSlider->setValue(70); // taken for the next cue
         intro->playing = false;
         check->meterTick();
-        QCOMPARE(console.sounds.takeLog(), (QStringList{u"stop Far_Away_Sting.mp3"_s,
-                                                        u"volume FA_Wrong_Way_1_1.wav 70"_s,
-                                                        u"play FA_Wrong_Way_1_1.wav 70"_s}));
+        QCOMPARE(console.sounds.takeLog(),
+                 (QStringList{u"stop Far_Away_Sting.mp3"_s, u"volume FA_Wrong_Way_1_1.wav 70"_s,
+                              u"play FA_Wrong_Way_1_1.wav 70"_s}));
         QVERIFY(check->soundLabel->text().startsWith(u"Falsche Antwort"_s));
         auto *wrong = console.sounds.sound(wrongFile);
         check->meterTick();
