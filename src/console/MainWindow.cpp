@@ -11,6 +11,7 @@
 #include "update/UpdateCheck.h"
 #include "update/UpdateWindow.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QLabel>
@@ -142,6 +143,11 @@ void MainWindow::createControls()
     technikCheckButton->raise();
 
     showCutTexts();
+    // One line in the margin below the tabs.
+    keyLegendLabel = new QLabel(content);
+    named(keyLegendLabel, "keyLegendLabel");
+    manchors.add(keyLegendLabel, {20, 608, 1010, 20}, L | R | B);
+    updateKeyLegend();
 
     // The tabs lay out their pages late; place the controls again then.
     content->installEventFilter(this);
@@ -158,6 +164,8 @@ void MainWindow::connectHandlers()
     connect(technikCheckButton, &QPushButton::clicked, this, &MainWindow::openTechnikCheck);
     connect(MainMenuBar::shared()->TechnikCheckAction, &QAction::triggered, this,
             &MainWindow::openTechnikCheck);
+    connect(mainPanel, &QTabWidget::currentChanged, this, &MainWindow::updateKeyLegend);
+    connect(playControl1->keysCheckbox, &QCheckBox::toggled, this, &MainWindow::updateKeyLegend);
     connect(gameName1Field, &QLineEdit::textEdited, this, &MainWindow::gameName1Field_TextChange);
     connect(gameName2Field, &QLineEdit::textEdited, this, &MainWindow::gameName2Field_TextChange);
     connect(prepareQuestions, &TWListbox::change, this, &MainWindow::prepareQuestions_Change);
@@ -196,6 +204,12 @@ void MainWindow::Event_Open()
     updateUi();
     updateAnswerCountLabel();
     appUpdateCheck();
+}
+
+void MainWindow::updateKeyLegend()
+{
+    keyLegendLabel->setText(Keys::legend(playControl1->keysCheckbox->isChecked()));
+    keyLegendLabel->setVisible(mainPanel->currentWidget() == mplayTab);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -344,6 +358,7 @@ void MainWindow::setBeamerWindow(BeamerWindow *window)
     const bool sizeChanges = mbeamerWindow && !window;
     mbeamerWindow = window;
     playControl1->beamerWindow = window;
+    playControl1->addBoardWindowKeys(window);
     playControl1->setVisible(window != nullptr);
     playOpenWindow->setVisible(window == nullptr);
     if (sizeChanges)

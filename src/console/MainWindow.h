@@ -108,6 +108,7 @@ public:
     QPushButton *playOpenWindow;
     QPushButton *technikCheckButton;
     playControl *playControl1;
+    QLabel *keyLegendLabel; // the keys of a round, while "Spielen" shows
     UpdateCheck *updateCheckUrlConnection = nullptr;
 
 protected:
@@ -119,6 +120,7 @@ private:
     void createControls();
     void connectHandlers();
     void Event_Open();
+    void updateKeyLegend();
     // Where a control of a tab stands, given in the window's coordinates.
     void placeInWindow(QWidget *widget, const QRect &windowRect);
     void showContextMenu(TWListbox *list, const QPoint &position,
