@@ -1,4 +1,4 @@
-#include "RecordingPaintDevice.h"
+#include "AnswerTexts.h"
 #include "board/BeamerControlHolder.h"
 #include "board/BoardPlacement.h"
 #include "board/BoardRenderer.h"
@@ -16,30 +16,6 @@ namespace {
 const QString longAnswer = u"Blumen / Sträuße für die Brautmutter und alle Tanten"_s;
 const QString wideAnswer = u"Geschenke für die Familie"_s;
 
-// The answer texts the renderer draws for one uncovered answer on `board`.
-QStringList paintedAt(QSize board, const QStringList &captions)
-{
-    BeamerControlHolder holder;
-    auto question = std::make_shared<Question>();
-    for (const QString &caption : captions)
-        question->answer(caption, 10);
-    for (const AnswerPtr &answer : question->answers())
-        answer->visible = true;
-    holder.question = question;
-    holder.setState(BeamerControlHolder::AnswerBoard);
-    RecordingPaintDevice device(board);
-    QPainter painter(&device);
-    BoardRenderer().paint(painter, holder, board.width(), board.height());
-    painter.end();
-    QStringList drawn;
-    for (const RecordingPaintDevice::Text &text : std::as_const(device.texts)) {
-        for (const QString &caption : captions) {
-            if (text.text.startsWith(caption.left(4)))
-                drawn << text.text;
-        }
-    }
-    return drawn;
-}
 } // namespace
 
 // The logic of the board window's placement and of the cut-text marks,
@@ -108,7 +84,7 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(QSize, board);
         const QStringList painted =
-            caption.isEmpty() ? QStringList{QString()} : paintedAt(board, {caption});
+            caption.isEmpty() ? QStringList{QString()} : AnswerTexts::paintedAt(board, {caption});
         QCOMPARE(painted.size(), 1);
         CutTexts cuts(board);
         QCOMPARE(cuts.shown(caption), painted.first());

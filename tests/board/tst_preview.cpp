@@ -1,3 +1,4 @@
+#include "AnswerTexts.h"
 #include "ConsoleFixture.h"
 #include "RecordingPaintDevice.h"
 #include "board/BeamerWindow.h"
@@ -18,52 +19,12 @@ namespace {
 const QString longAnswer = u"Blumen / Sträuße für die Brautmutter und alle Tanten"_s;
 const QString wideAnswer = u"Geschenke für die Familie"_s; // cut on a narrow board only
 
-// The answer board with one question whose answers are all uncovered.
-void showAnswers(BeamerControlHolder &holder, const QStringList &captions)
-{
-    auto question = std::make_shared<Question>();
-    for (const QString &caption : captions)
-        question->answer(caption, 10);
-    for (const AnswerPtr &answer : question->answers())
-        answer->visible = true;
-    holder.question = question;
-    holder.setState(BeamerControlHolder::AnswerBoard);
-}
-
-// The answer texts a canvas draws, in row order: every text drawn at the
-// x where the answer texts start.
+// The answer texts a canvas draws, in row order.
 QStringList answerTexts(BeamerCanvas &canvas, const QStringList &captions)
 {
     RecordingPaintDevice device(canvas.size());
     canvas.render(&device);
-    QStringList drawn;
-    for (const RecordingPaintDevice::Text &text : std::as_const(device.texts)) {
-        for (const QString &caption : captions) {
-            const QString stem = caption.left(4);
-            if (text.text.startsWith(stem))
-                drawn << text.text;
-        }
-    }
-    return drawn;
-}
-
-// What a painter that fits the texts at `board` draws for the answers.
-QStringList paintedAt(QSize board, const QStringList &captions)
-{
-    BeamerControlHolder holder;
-    showAnswers(holder, captions);
-    RecordingPaintDevice device(board);
-    QPainter painter(&device);
-    BoardRenderer().paint(painter, holder, board.width(), board.height());
-    painter.end();
-    QStringList drawn;
-    for (const RecordingPaintDevice::Text &text : std::as_const(device.texts)) {
-        for (const QString &caption : captions) {
-            if (text.text.startsWith(caption.left(4)))
-                drawn << text.text;
-        }
-    }
-    return drawn;
+    return AnswerTexts::in(device, captions);
 }
 } // namespace
 
@@ -85,7 +46,7 @@ private slots:
         board->resize(600, 480); // a 5:4 projector
         BeamerCanvas &projector = *board->beamerControl1->beamerCanvas;
         QTRY_COMPARE(projector.size(), QSize(600, 480));
-        showAnswers(*console.app->beamerControlHolder(), captions);
+        AnswerTexts::showAnswers(*console.app->beamerControlHolder(), captions);
 
         BeamerCanvas &preview = *window.playControl1->beamerControl1->beamerCanvas;
         QVERIFY(preview.isPreview());
@@ -96,7 +57,7 @@ private slots:
         QVERIFY(onProjector.at(2).endsWith(u'…'));
         QCOMPARE(answerTexts(preview, captions), onProjector);
         // The fault this guards against: the preview's own shape cuts less.
-        QVERIFY(paintedAt(preview.size(), captions) != onProjector);
+        QVERIFY(AnswerTexts::paintedAt(preview.size(), captions) != onProjector);
 
         // Another projector shape: the preview follows it.
         board->resize(1600, 600);
