@@ -12,7 +12,7 @@ void BeamerControlHolder::setState(qint64 value)
 
 void BeamerControlHolder::setXMiddleWrongCount(qint64 value)
 {
-    mxMiddleWrongCount = std::min<qint64>(value, 3);
+    mxMiddleWrongCount = shownCrosses(value);
     repaint();
 }
 
