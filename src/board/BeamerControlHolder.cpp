@@ -20,4 +20,6 @@ void BeamerControlHolder::repaint()
 {
     for (beamerControl *view : std::as_const(beamerControls))
         view->requestRepaint();
+    if (changed)
+        changed();
 }

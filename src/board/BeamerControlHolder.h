@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class beamerControl;
 
 // Everything the board shows, shared by all board views, and the list of views
@@ -22,7 +24,11 @@ public:
     void setXMiddleWrongCount(qint64 value); // stores at most 3 and repaints
 
     // Asks every registered view for a deferred redraw; paints nothing itself.
+    // Every change of the board ends here, so it also tells `changed`.
     void repaint();
+
+    // Called after every repaint request (the round keeps its file with it).
+    std::function<void()> changed;
 
     // Plain fields: writing them does not repaint, the writer calls repaint().
     QString logoLabel1Text;

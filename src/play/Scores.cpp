@@ -79,6 +79,7 @@ void playControl::setQuestionIndex(qint64 value)
     mquestionIndex = value;
     const auto &questions = App::instance()->questions;
     mactiveQuestion = value >= 0 && value < questions.size() ? questions.at(value) : nullptr;
+    recordRound();
 }
 
 void playControl::answerWrong(qint64 count)
@@ -107,6 +108,7 @@ void playControl::rightWrongButton_Action()
 
 void playControl::awardTo(qint64 &total, void (playControl::*setter)(qint64))
 {
+    const RoundChange change(*this); // never the points twice in the file
     (this->*setter)(NumberText::saturatingAdd(total, mopenPoints));
     setOpenPoints(0);
 }

@@ -16,6 +16,7 @@ void playControl::questionSelectionChanged(int row, int column)
 {
     if (column != 2)
         return;
+    const RoundChange change(*this);
     questionsListbox->setSelectedRow(row);
 
     if (mopenPoints > 0) {

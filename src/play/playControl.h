@@ -3,6 +3,7 @@
 #include "board/CounterTimer.h"
 #include "board/Sound.h"
 #include "console/Anchors.h"
+#include "play/RoundState.h"
 #include "questions/Question.h"
 
 #include <QPointer>
@@ -20,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSlider;
+class RoundFile;
 class TWListbox;
 class beamerControl;
 
@@ -63,6 +65,16 @@ public:
     void questionSelectionChanged(int row, int column);
     void updateUi();
     void playSound(const std::shared_ptr<Sound> &sound);
+
+    // The round kept in `file` after every change from now on (none: not
+    // kept). The file must outlive the panel or be set back to none.
+    void setRoundFile(RoundFile *file);
+    // The round as it stands, and the round put back as it was: values,
+    // marks, the question on the board and the board's title lines.
+    RoundState roundState() const;
+    void restoreRound(const RoundState &state);
+    // Points anywhere or a question on the board: quitting would end a show.
+    bool showInProgress() const;
 
     // Opens the three cues ahead of their first use, so that the first
     // uncovered answer does not wait for the sound system.
@@ -160,6 +172,19 @@ private:
     void awardTo(qint64 &total, void (playControl::*setter)(qint64));
     void countWrong(qint64 wrong, void (playControl::*setter)(qint64));
     void toggleMarkOfSelectedRow(TWListbox *list, void (playControl::*changed)(int, int));
+    // Keeps the round in the round file; within a RoundChange only once, at
+    // its end, so that a file never holds half of one host action.
+    void recordRound();
+    struct RoundChange
+    {
+        explicit RoundChange(playControl &panel) : panel(panel) { ++panel.mroundChangeDepth; }
+        ~RoundChange()
+        {
+            if (--panel.mroundChangeDepth == 0)
+                panel.recordRound();
+        }
+        playControl &panel;
+    };
 
     SoundLibrary &msounds;
     CachedSound mintroSound;
@@ -175,4 +200,6 @@ private:
     qint64 mquestionIndex = -1;
     QuestionPtr mactiveQuestion;
     QList<AnswerPtr> manswerRows; // the answers list's rows, in order
+    RoundFile *mroundFile = nullptr;
+    int mroundChangeDepth = 0;
 };
