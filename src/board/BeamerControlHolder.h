@@ -1,13 +1,12 @@
 #pragma once
 
+#include "BoardView.h"
 #include "questions/Question.h"
 
 #include <QList>
 #include <QString>
 
 #include <functional>
-
-class beamerControl;
 
 // Everything the board shows, shared by all board views, and the list of views
 // to repaint when it changes. One instance per run, owned by App.
@@ -42,7 +41,7 @@ public:
     qint64 openPoints = 0;
 
     // The views in the order they registered; only the views change it.
-    QList<beamerControl *> beamerControls;
+    QList<BoardView *> beamerControls;
 
 private:
     qint64 mstate = BlankBoard;

@@ -23,7 +23,7 @@ void onFocusedField(const std::function<void(QLineEdit *)> &command)
 void quit()
 {
     App *app = App::instance();
-    QWidget *console = app ? app->activeWindow() : nullptr;
+    auto *console = app ? qobject_cast<QWidget *>(app->activeWindow()) : nullptr;
     if (console && console->isVisible() && !console->close())
         return;
     QCoreApplication::quit();

@@ -70,7 +70,7 @@ int runProgram(QApplication &application, const QString &dataFolder,
 
     installGermanTranslations();
 
-    App app(dataFolder);
+    App app(dataFolder, &MessageBox::showOver);
     RoundFile roundFile(dataFolder);
     const std::optional<RoundState> leftover = roundFile.takeLeftover();
     MediaSoundLibrary sounds(MediaSoundLibrary::defaultFolder());

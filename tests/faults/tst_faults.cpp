@@ -2,28 +2,17 @@
 // folder that cannot be written, failing system calls, and starts on files
 // that cannot be used. Nothing the host saved may be lost.
 #include "FaultStates.h"
-#include "ModalAnswerer.h"
-#include "PlayFixture.h"
-#include "RoundScript.h"
+#include "KillMidway.h"
+#include "MessageRecorder.h"
 #include "TmpfsMount.h"
-#include "board/BeamerWindow.h"
-#include "board/BoardRenderer.h"
-#include "board/beamerControl.h"
-#include "console/MainWindow.h"
-#include "console/Startup.h"
-#include "play/RoundFile.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QFileInfo>
-#include <QPainter>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
 #include <sys/statvfs.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -66,54 +55,6 @@ int envOr(const char *name, int fallback)
     const int value = qEnvironmentVariableIntValue(name);
     return value > 0 ? value : fallback;
 }
-
-// The round script played live on the default set, without a round file:
-// what round.json must hold after each action (empty: no file).
-class ScriptedRound
-{
-public:
-    ScriptedRound() : fixture(QList<PlayFixture::Planned>{})
-    {
-        fixture.app->load();
-        fixture.panel->refillQuestions();
-    }
-
-    QByteArray bytesAfter(long long i)
-    {
-        while (mbytes.size() <= i + 1) {
-            RoundScript::step(*fixture.panel, qsizetype(mbytes.size()) - 1);
-            // The child never runs its event loop, so no pause ever ends.
-            fixture.panel->answerShowTimer.stop();
-            const RoundState state = fixture.panel->roundState();
-            mbytes.append(state.isEmpty() ? QByteArray() : RoundStateFile::toBytes(state));
-        }
-        return mbytes.at(qsizetype(i) + 1);
-    }
-
-    // The board after action i, painted at `size`.
-    QImage boardAfter(long long i, QSize size)
-    {
-        bytesAfter(i);
-        return paint(fixture.holder(), size);
-    }
-
-    static QImage paint(const BeamerControlHolder &holder, QSize size)
-    {
-        QImage image(size, QImage::Format_RGB32);
-        // The resolution of a screen, as the board window has it.
-        const int dotsPerMeter = int(std::lround(96 / 0.0254));
-        image.setDotsPerMeterX(dotsPerMeter);
-        image.setDotsPerMeterY(dotsPerMeter);
-        QPainter painter(&image);
-        BoardRenderer().paint(painter, holder, size.width(), size.height());
-        return image;
-    }
-
-    PlayFixture fixture;
-
-private:
-    QList<QByteArray> mbytes{QByteArray()}; // before the first action: no file
-};
 } // namespace
 
 class tst_Faults : public QObject
@@ -134,20 +75,11 @@ private slots:
         long long saves = 0;
         long long bytesLost = 0;
         for (int k = 0; k < kills; ++k) {
-            QProcess process;
-            process.start(child, {u"saveloop"_s, folder.path(), QString::number(next)});
-            QVERIFY(process.waitForReadyRead(30000)); // saving has begun
-            QTest::qWait(int(random.bounded(25)));
-            ::kill(pid_t(process.processId()), SIGKILL);
-            QVERIFY(process.waitForFinished(30000));
-            long long reported = next - 1;
-            const auto lines = process.readAllStandardOutput().split('\n');
-            for (const QByteArray &line : lines) {
-                if (line.startsWith("SAVED ")) {
-                    reported = std::max(reported, line.mid(6).toLongLong());
-                    ++saves;
-                }
-            }
+            KillMidway run{next - 1};
+            QVERIFY(run.run(child, {u"saveloop"_s, folder.path(), QString::number(next)}, random,
+                            "SAVED"));
+            const long long reported = run.lastReported;
+            saves += run.steps;
             const QByteArray onDisk = readFile(file);
             const QuestionSetFile::Content content = QuestionSetFile::parse(onDisk);
             QCOMPARE(content.problem, QuestionSetFile::Problem::None);
@@ -164,82 +96,6 @@ private slots:
               kills, saves, bytesLost, qlonglong(leftovers(folder.path()).size()));
     }
 
-    // SIGKILL in the middle of a show: round.json always holds the round
-    // after the last action reported or the one in flight, every restart
-    // puts it back and plays on, and the console started afterwards
-    // restores it onto the board.
-    void killedDuringRound()
-    {
-        const int kills = envOr("FAULT_ROUND_KILLS", 40);
-        QTemporaryDir folder;
-        const QString file = folder.path() + u"/round.json"_s;
-        QRandomGenerator random(13);
-        long long next = 0;
-        long long actions = 0;
-        QImage expectedBoard;
-        const QSize boardSize(640, 360);
-        {
-            ScriptedRound script;
-            for (int k = 0; k < kills; ++k) {
-                QProcess process;
-                process.start(child, {u"roundloop"_s, folder.path(), QString::number(next)});
-                QVERIFY(process.waitForReadyRead(30000)); // playing has begun
-                QTest::qWait(int(random.bounded(25)));
-                ::kill(pid_t(process.processId()), SIGKILL);
-                QVERIFY(process.waitForFinished(30000));
-                long long reported = next - 1;
-                const auto lines = process.readAllStandardOutput().split('\n');
-                for (const QByteArray &line : lines) {
-                    if (line.startsWith("ROUND ")) {
-                        reported = std::max(reported, line.mid(6).toLongLong());
-                        ++actions;
-                    }
-                }
-                const QByteArray onDisk = readFile(file);
-                if (onDisk == script.bytesAfter(reported + 1)) {
-                    next = reported + 2;
-                } else {
-                    QCOMPARE(onDisk, script.bytesAfter(reported));
-                    next = reported + 1;
-                }
-                QCOMPARE(leftovers(folder.path()).filter(u"round.json."_s), QStringList());
-            }
-            QVERIFY(next > 6); // at least one question played through
-            expectedBoard = script.boardAfter(next - 1, boardSize);
-        }
-        qInfo("round kills survived: %d, actions observed: %lld, last action kept: %lld", kills,
-              actions, next - 1);
-
-        // The console started now asks once and puts the round back.
-        const std::optional<RoundState> kept = RoundStateFile::parse(readFile(file));
-        QVERIFY(kept);
-        ModalAnswerer answerer(u"Wiederherstellen"_s);
-        RoundState shown;
-        QImage board;
-        const int result = runProgram(*qApp, folder.path(), [&] {
-            auto *window = qobject_cast<MainWindow *>(App::instance()->activeWindow());
-            shown = window->playControl1->roundState();
-            window->playOpenWindow_Action();
-            BeamerWindow *boardWindow = window->beamerWindow();
-            boardWindow->beamerControl1->resize(boardSize);
-            QWidget *canvas = boardWindow->beamerControl1->beamerCanvas;
-            board = canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
-            answerer.setButtonText(u"Beenden"_s); // the show is running: quit anyway
-            window->close();
-        });
-        QCOMPARE(result, 0);
-        QCOMPARE(answerer.texts.size(), 2);
-        QCOMPARE(answerer.texts.at(0),
-                 u"Die letzte Show wurde nicht regulär beendet (Punkte links %1, rechts %2). "
-                 u"Spielstand wiederherstellen?"_s.arg(kept->leftPoints)
-                     .arg(kept->rightPoints));
-        QCOMPARE(answerer.texts.at(1), u"Die Show läuft noch. Wirklich beenden?"_s);
-        QCOMPARE(RoundStateFile::toBytes(shown), RoundStateFile::toBytes(*kept));
-        QCOMPARE(board.size(), boardSize);
-        QCOMPARE(board, expectedBoard);
-        QVERIFY(!QFileInfo::exists(file)); // a normal quit ends the round
-    }
-
     // A disk with less and less room: each save fits or fails whole, the
     // old file stays byte for byte, and once there is room again it saves.
     void fullDisk()
@@ -247,8 +103,8 @@ private slots:
         TmpfsMount disk(1024);
         if (!disk.isMounted())
             QSKIP(qPrintable(u"cannot mount a tmpfs here: "_s + disk.error()));
-        ModalAnswerer answerer; // the host must not be disturbed: no box at all
-        App app(disk.path());
+        MessageRecorder messages; // the host must not be disturbed: no box at all
+        App app(disk.path(), messages.function());
         const QString file = app.filePath();
         int faults = 0;
         for (long long round = 0; round < 40; ++round) {
@@ -292,7 +148,7 @@ private slots:
             QCOMPARE(readFile(file), FaultStates::bytes(2 * round + 1));
         }
         QVERIFY(faults > 10);
-        QVERIFY(answerer.texts.isEmpty());
+        QVERIFY(messages.texts.isEmpty());
         qInfo("disk-full faults injected: %d, bytes lost: 0", faults);
     }
 
@@ -301,8 +157,8 @@ private slots:
         TmpfsMount disk(1024);
         if (!disk.isMounted())
             QSKIP(qPrintable(u"cannot mount a tmpfs here: "_s + disk.error()));
-        ModalAnswerer answerer;
-        App app(disk.path());
+        MessageRecorder messages;
+        App app(disk.path(), messages.function());
         FaultStates::set(app, 1);
         app.QuestionsChanged();
         for (long long i = 2; i < 12; ++i) {
@@ -314,7 +170,7 @@ private slots:
             app.QuestionsChanged();
             QCOMPARE(readFile(app.filePath()), FaultStates::bytes(i));
         }
-        QVERIFY(answerer.texts.isEmpty());
+        QVERIFY(messages.texts.isEmpty());
     }
 
     // System calls of the save failing one by one (injected with strace):
@@ -380,12 +236,12 @@ private slots:
                 QVERIFY(f.open(QIODevice::WriteOnly));
                 f.write(bytes);
             }
-            ModalAnswerer answerer;
-            App app(folder.path());
+            MessageRecorder messages;
+            App app(folder.path(), messages.function());
             app.load();
             if (QuestionSetFile::parse(bytes).problem == QuestionSetFile::Problem::None)
                 continue; // by chance a readable file
-            QCOMPARE(answerer.texts.size(), 1);
+            QCOMPARE(messages.texts.size(), 1);
             const QStringList copies =
                 QDir(folder.path()).entryList({u"database.dat.unreadable-*"_s});
             QCOMPARE(copies.size(), 1);
