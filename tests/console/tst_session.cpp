@@ -1,6 +1,7 @@
 // One program per question set, the round offered back at start, and the
 // question before a running show is closed.
 #include "ConsoleFixture.h"
+#include "FileBytes.h"
 #include "ModalAnswerer.h"
 #include "console/Startup.h"
 #include "play/RoundFile.h"
@@ -22,19 +23,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 const QString program = QStringLiteral(REGIEMONITOR_EXECUTABLE);
 const QString child = QStringLiteral(FAULT_CHILD);
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
 
 // Every file under `folder` with its bytes and modification time.
 QStringList snapshot(const QString &folder)

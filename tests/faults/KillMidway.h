@@ -6,6 +6,13 @@
 
 #include <csignal>
 
+// A count of the fault runs, from the environment (for long runs) or as given.
+inline int envOr(const char *name, int fallback)
+{
+    const int value = qEnvironmentVariableIntValue(name);
+    return value > 0 ? value : fallback;
+}
+
 // Runs `program` until it has printed its first line, lets it go on for a
 // random moment of up to 25 ms, kills it with SIGKILL and reads what it
 // printed. Each line "<tag> i" reports that step i is done.

@@ -49,12 +49,6 @@ bool runChild(const QStringList &args, const QStringList &prefix = {})
     return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit &&
            process.exitCode() == 0;
 }
-
-int envOr(const char *name, int fallback)
-{
-    const int value = qEnvironmentVariableIntValue(name);
-    return value > 0 ? value : fallback;
-}
 } // namespace
 
 class tst_Faults : public QObject

@@ -1,5 +1,6 @@
 // Kills in the middle of a show: round.json always holds a whole round, and
 // the console started afterwards puts it back onto the board.
+#include "FileBytes.h"
 #include "KillMidway.h"
 #include "ModalAnswerer.h"
 #include "PlayFixture.h"
@@ -23,18 +24,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 const QString child = QStringLiteral(ROUND_CHILD);
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-int envOr(const char *name, int fallback)
-{
-    const int value = qEnvironmentVariableIntValue(name);
-    return value > 0 ? value : fallback;
-}
 
 // The round script played live on the default set, without a round file:
 // what round.json must hold after each action (empty: no file).

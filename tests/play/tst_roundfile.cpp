@@ -1,5 +1,6 @@
 // round.json: its bytes, reading what a crash left behind, recording, and
 // clearing away the temporary files of killed saves.
+#include "FileBytes.h"
 #include "play/RoundFile.h"
 #include "questions/DataFolderLock.h"
 
@@ -16,19 +17,6 @@ using namespace Qt::Literals::StringLiterals;
 Q_DECLARE_METATYPE(RoundState)
 
 namespace {
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
 RoundState midShow()
 {
     RoundState s;
