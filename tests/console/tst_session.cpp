@@ -1,7 +1,7 @@
 // One program per question set, the round offered back at start, and the
 // question before a running show is closed.
 #include "ConsoleFixture.h"
-#include "FileBytes.h"
+#include "Files.h"
 #include "ModalAnswerer.h"
 #include "console/Startup.h"
 #include "play/RoundFile.h"

@@ -1,6 +1,6 @@
 // Kills in the middle of a show: round.json always holds a whole round, and
 // the console started afterwards puts it back onto the board.
-#include "FileBytes.h"
+#include "Files.h"
 #include "KillMidway.h"
 #include "ModalAnswerer.h"
 #include "PlayFixture.h"

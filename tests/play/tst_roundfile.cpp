@@ -1,6 +1,6 @@
 // round.json: its bytes, reading what a crash left behind, recording, and
 // clearing away the temporary files of killed saves.
-#include "FileBytes.h"
+#include "Files.h"
 #include "play/RoundFile.h"
 #include "questions/DataFolderLock.h"
 
