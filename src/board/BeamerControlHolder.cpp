@@ -1,5 +1,9 @@
 #include "BeamerControlHolder.h"
 
+#include "questions/NumberText.h"
+
+#include <algorithm>
+
 void BeamerControlHolder::setState(qint64 value)
 {
     mstate = value;
@@ -18,4 +22,9 @@ void BeamerControlHolder::repaint()
         view->requestRepaint();
     if (changed)
         changed();
+}
+
+QString BeamerControlHolder::multiplierText(qint64 pointModifier)
+{
+    return NumberText::decimal(pointModifier) + QStringLiteral("-Fache Punkte!");
 }
