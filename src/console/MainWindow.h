@@ -16,6 +16,7 @@ class QNetworkAccessManager;
 class QPushButton;
 class QTabWidget;
 class QToolBar;
+class RoundFile;
 class SoundLibrary;
 class TWListbox;
 class TechnikCheck;
@@ -29,6 +30,7 @@ struct ConsoleServices
     QNetworkAccessManager *network = nullptr; // none: no update check
     QUrl updateUrl;
     QUrl homepageUrl;
+    RoundFile *roundFile = nullptr; // none: the round is not kept on disk
 };
 
 // The host's console: the question editor on "Vorbereiten", the board

@@ -5,7 +5,12 @@
 //   faultchild saveonce <folder> <i>      saves state i once and exits
 //   faultchild load <folder>              starts on the folder's file and prints
 //                                         "QUESTIONS n MESSAGES m FAILING f"
+//   faultchild hold <folder>              takes the folder's lock, prints
+//                                         "LOCKED" (or "HELD", "UNAVAILABLE"),
+//                                         then "SHOW" for every later start
+//                                         that asks for the console
 #include "questions/App.h"
+#include "questions/DataFolderLock.h"
 
 #include <QCoreApplication>
 
@@ -23,16 +28,40 @@ int load(const QString &folder)
                 messages, int(app.saveStatus().failing()));
     return 0;
 }
+
+void say(const char *line)
+{
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
+int hold(const QString &folder)
+{
+    DataFolderLock lock(folder);
+    switch (lock.acquire()) {
+    case DataFolderLock::Outcome::HeldElsewhere:
+        say("HELD");
+        return 0;
+    case DataFolderLock::Outcome::Unavailable:
+        say("UNAVAILABLE");
+        return 0;
+    case DataFolderLock::Outcome::Acquired:
+        break;
+    }
+    QObject::connect(&lock, &DataFolderLock::showRequested, [] { say("SHOW"); });
+    say("LOCKED");
+    return QCoreApplication::exec();
+}
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    if (argc < 3)
-        return 2;
-    const QByteArray mode = argv[1];
     QCoreApplication application(argc, argv);
-    if (mode == "load")
+    const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    if (mode == "load" && argc > 2)
         return load(QString::fromLocal8Bit(argv[2]));
+    if (mode == "hold" && argc > 2)
+        return hold(QString::fromLocal8Bit(argv[2]));
     if (argc < 4)
         return 2;
     App app(QString::fromLocal8Bit(argv[2]));
