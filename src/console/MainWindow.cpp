@@ -7,6 +7,7 @@
 #include "board/BeamerWindow.h"
 #include "play/playControl.h"
 #include "questions/NumberText.h"
+#include "survey/SurveyWindow.h"
 #include "update/UpdateCheck.h"
 #include "update/UpdateWindow.h"
 
@@ -119,6 +120,11 @@ void MainWindow::createControls()
               L | B, true);
     answerAmountCountLabel =
         label("answerAmountCountLabel", u"0"_s, {667, 486, 100, 20}, L | B, false);
+    // In the free space right of the sum, under the answer list.
+    surveyButton = new QPushButton(u"Umfrage auswerten…"_s, mprepareTab);
+    named(surveyButton, "surveyButton");
+    surveyButton->setAutoDefault(false);
+    manchors.add(surveyButton, {860, 484, 150, 22}, L | B);
     gameNameLabel = label("gameNameLabel", u"Spielname:"_s, {530, 540, 100, 20}, L | B, true);
     gameName1Field = new QLineEdit(u"TRAU"_s, mprepareTab);
     named(gameName1Field, "gameName1Field");
@@ -171,6 +177,9 @@ void MainWindow::connectHandlers()
     connect(answerEditButton, &QPushButton::clicked, this, &MainWindow::answerEditButton_Action);
     connect(answerDeleteButton, &QPushButton::clicked, this,
             &MainWindow::answerDeleteButton_Action);
+    connect(surveyButton, &QPushButton::clicked, this, &MainWindow::surveyButton_Action);
+    connect(MainMenuBar::shared()->FileSurvey, &QAction::triggered, this,
+            &MainWindow::surveyButton_Action);
     if (updateCheckUrlConnection) {
         connect(updateCheckUrlConnection, &UpdateCheck::contentReceived, this,
                 &MainWindow::updateCheckUrlConnection_ContentReceived);
@@ -186,8 +195,29 @@ void MainWindow::Event_Open()
     appUpdateCheck();
 }
 
+SurveyWindow *MainWindow::surveyWindow() const
+{
+    return msurveyWindow;
+}
+
+void MainWindow::surveyButton_Action()
+{
+    if (!msurveyWindow) {
+        msurveyWindow = new SurveyWindow(this);
+        msurveyWindow->mainWindow = this;
+    }
+    msurveyWindow->show();
+    msurveyWindow->raise();
+    msurveyWindow->activateWindow();
+}
+
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // Counted survey answers are not given up without asking.
+    if (msurveyWindow && !msurveyWindow->close()) {
+        event->ignore();
+        return;
+    }
     // The board window goes with the console.
     if (mbeamerWindow)
         mbeamerWindow->close();
@@ -243,6 +273,8 @@ void MainWindow::updateUi()
     setWidth(gameName1Field, int(half - 20 - width(gameNameLabel)));
     setWidth(gameName2Field, width(gameName1Field));
     setLeft(answerAmountCountDescriptionLabel, left(gameNameLabel));
+    setWidth(surveyButton, std::max(width(surveyButton), surveyButton->sizeHint().width()));
+    setLeft(surveyButton, W - width(surveyButton));
     setLeft(answerAmountCountLabel,
             left(answerAmountCountDescriptionLabel) + width(answerAmountCountDescriptionLabel));
     // The two large headings keep their text whole where the system font

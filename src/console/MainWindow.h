@@ -15,6 +15,7 @@ class QNetworkAccessManager;
 class QPushButton;
 class QTabWidget;
 class SoundLibrary;
+class SurveyWindow;
 class TWListbox;
 class UpdateCheck;
 class playControl;
@@ -75,6 +76,9 @@ public:
     void answerAddButton_Action();
     void answerEditButton_Action();
     void answerDeleteButton_Action();
+    // "Umfrage auswerten…": opens the survey window, or brings it to the front.
+    void surveyButton_Action();
+    SurveyWindow *surveyWindow() const;
 
     QTabWidget *mainPanel;
     QLabel *questionLabel;
@@ -87,6 +91,7 @@ public:
     QPushButton *answerDeleteButton;
     QPushButton *answerEditButton;
     QPushButton *answerAddButton;
+    QPushButton *surveyButton;
     QLabel *answerAmountCountDescriptionLabel;
     QLabel *answerAmountCountLabel;
     QLabel *gameNameLabel;
@@ -115,6 +120,7 @@ private:
 
     ConsoleServices mservices;
     QPointer<BeamerWindow> mbeamerWindow;
+    QPointer<SurveyWindow> msurveyWindow;
     QWidget *mprepareTab;
     QWidget *mplayTab;
     Anchors manchors{designSize};

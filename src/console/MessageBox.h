@@ -14,4 +14,9 @@ void show(QWidget *parent, const QString &text);
 // Asks before something is deleted; true when the host chose "Löschen".
 bool confirmDelete(QWidget *parent, const QString &text, const QString &explanation = {});
 
+// Asks before something is given up; true when the host chose `action`. The
+// platform's cancel button is the default.
+bool confirm(QWidget *parent, const QString &text, const QString &explanation,
+             const QString &action);
+
 } // namespace MessageBox
