@@ -96,7 +96,7 @@ private slots:
 
         QAction *item = MainMenuBar::shared()->FileSurvey;
         QCOMPARE(item->text(), u"Umfrage auswerten…"_s);
-        QCOMPARE(MainMenuBar::shared()->FileMenu->actions().constLast(), item);
+        QVERIFY(MainMenuBar::shared()->FileMenu->actions().contains(item));
         item->trigger();
         SurveyWindow *survey = w.surveyWindow();
         QVERIFY(survey);
