@@ -67,6 +67,18 @@ bool boardPictures(const QString &folder)
     return true;
 }
 
+// Starts the console as main() does, at the top left of the screen.
+MainWindow *showConsole(App &app, SoundLibrary &sounds)
+{
+    MainWindow *window = nullptr;
+    app.Event_Open([&] {
+        window = new MainWindow(ConsoleServices{&sounds, nullptr, {}, {}});
+        return window;
+    });
+    window->move(0, 0);
+    return window;
+}
+
 // The console with the default set, a question selected, then a round in
 // play with the board window open.
 bool consolePictures(const QString &folder, bool desktop)
@@ -74,12 +86,7 @@ bool consolePictures(const QString &folder, bool desktop)
     QTemporaryDir data;
     App app(data.path());
     SilentSounds sounds;
-    MainWindow *window = nullptr;
-    app.Event_Open([&] {
-        window = new MainWindow(ConsoleServices{&sounds, nullptr, {}, {}});
-        return window;
-    });
-    window->move(0, 0);
+    MainWindow *window = showConsole(app, sounds);
     window->prepareQuestions->setSelectedRow(1);
     settle();
     bool ok =
@@ -154,12 +161,7 @@ bool surveyPictures(const QString &folder, const QString &csv, bool desktop)
         empty.write(R"({"questions":[]})");
     empty.close();
     SilentSounds sounds;
-    MainWindow *window = nullptr;
-    app.Event_Open([&] {
-        window = new MainWindow(ConsoleServices{&sounds, nullptr, {}, {}});
-        return window;
-    });
-    window->move(0, 0);
+    MainWindow *window = showConsole(app, sounds);
     window->surveyButton_Action();
     SurveyWindow &survey = *window->surveyWindow();
     survey.move(60, 40);
