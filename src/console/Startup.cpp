@@ -3,7 +3,7 @@
 #include "BuildConfig.h"
 #include "German.h"
 #include "MainWindow.h"
-#include "board/MediaSoundLibrary.h"
+#include "board/PcmSoundLibrary.h"
 #include "play/playControl.h"
 #include "questions/App.h"
 
@@ -22,7 +22,7 @@ int runProgram(QApplication &application, const QString &dataFolder,
     installGermanTranslations();
 
     App app(dataFolder);
-    MediaSoundLibrary sounds(MediaSoundLibrary::defaultFolder());
+    PcmSoundLibrary sounds(PcmSoundLibrary::defaultFolder());
     QNetworkAccessManager network;
     const ConsoleServices services{&sounds, &network,
                                    QUrl(QString::fromUtf16(BuildConfig::updateUrl)),
