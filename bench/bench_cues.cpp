@@ -57,8 +57,8 @@ int main(int argc, char *argv[])
     auto heard = [&](const std::vector<float> &pattern, qint64 trigger) {
         QTest::qWait(1100);
         recorder.waitUntil(trigger + 1000 * ms);
-        const auto at = recorder.find(pattern, trigger - 50 * ms, trigger + 1000 * ms);
-        return at ? (*at - trigger) / 1e6 : 1000.0;
+        const auto at = recorder.find(pattern, trigger, trigger + 1000 * ms);
+        return at ? std::max<qint64>(0, *at - cueOnsetSkipNs - trigger) / 1e6 : 1000.0;
     };
 
     QList<double> cues, floors;
@@ -73,6 +73,7 @@ int main(int argc, char *argv[])
             const qint64 t = SinkRecorder::now();
             f.clickAnswer(0);
             cues << heard(correctOnset, t);
+            panel.leftPointsAdd_Action();
             panel.questionCancelButton_Action();
         } else if (press % 3 == 1) {
             const qint64 t = SinkRecorder::now();
@@ -95,6 +96,8 @@ int main(int argc, char *argv[])
         io->write(correctPcm.left(sink.bytesFree()));
         floors << heard(correctOnset, t);
         sink.stop();
+        std::fprintf(stderr, "press %d: cue %.1f ms, floor %.1f ms\n", press, cues.last(),
+                     floors.last());
     }
     const double cue = median(cues);
     const double floor = median(floors);

@@ -30,10 +30,12 @@ namespace {
 // What the sink holds ahead of the speaker. The volume slider acts within
 // this time; it must also cover a busy moment of the user-interface thread,
 // which refills the sink.
-constexpr int sinkBufferMs = 100;
+constexpr int sinkBufferMs = 200;
 // Silence after each cue, longer than the sink's buffer: a sink is closed
-// when its source runs dry, and must then hold nothing of the cue.
+// once the whole cue is written, and must then hold nothing of the cue.
 constexpr int tailMs = 2 * sinkBufferMs + 50;
+// How often the sink is topped up; far shorter than its buffer.
+constexpr int feedMs = 10;
 } // namespace
 
 // Reads a decoded cue with the current volume applied, then a short silence.
@@ -88,7 +90,11 @@ QAudioFormat PcmSound::sinkFormat()
 
 PcmSound::PcmSound(const QString &path, std::shared_ptr<const DefaultOutput> output)
     : mpath(path), moutput(std::move(output))
-{}
+{
+    mfeedTimer.setInterval(feedMs);
+    mfeedTimer.setTimerType(Qt::PreciseTimer);
+    connect(&mfeedTimer, &QTimer::timeout, this, &PcmSound::feed);
+}
 
 PcmSound::~PcmSound()
 {
@@ -246,24 +252,50 @@ void PcmSound::play()
     const QAudioFormat format = sinkFormat();
     msink = new QAudioSink(device, format, this);
     msink->setBufferSize(format.bytesForDuration(sinkBufferMs * 1000));
-    mstream = new CueStream(mpcm, mgain, format.bytesForDuration(tailMs * 1000), msink);
     connect(msink, &QAudioSink::stateChanged, this, [this, sink = msink](QAudio::State state) {
-        // The source ran dry (its silent tail is in the sink), or the
-        // server went away: the cue is over. A short underrun mid-cue is not.
-        if (sink != msink)
-            return;
-        if (state == QAudio::StoppedState || (state == QAudio::IdleState && mstream->atEnd()))
-            release();
+        if (sink == msink && state == QAudio::StoppedState)
+            release(); // the server went away
     });
-    msink->start(mstream);
+    // Written to at once rather than pulled: a pulled sink asks for its
+    // first samples only on its next period, up to 20 ms later.
+    minput = msink->start();
+    if (!minput) {
+        release();
+        return;
+    }
+    // The server may grant a longer buffer than asked for; the tail must
+    // be longer still.
+    const qint64 tail =
+        std::max<qint64>(format.bytesForDuration(tailMs * 1000), 2 * qint64(msink->bufferSize()));
+    mstream = new CueStream(mpcm, mgain, tail, msink);
+    qCDebug(soundLog) << "sink buffer" << msink->bufferSize() << "free" << msink->bytesFree();
+    feed();
+    mfeedTimer.start();
+}
+
+void PcmSound::feed()
+{
+    if (!msink)
+        return;
+    if (const qint64 room = msink->bytesFree(); room > 0) {
+        const QByteArray chunk = mstream->read(room);
+        if (!chunk.isEmpty())
+            minput->write(chunk);
+    }
+    // With the silent tail written, all of the cue has left the sink's
+    // buffer, which is shorter than the tail: the cue is over.
+    if (mstream->atEnd())
+        release();
 }
 
 void PcmSound::release()
 {
     if (!msink)
         return;
+    mfeedTimer.stop();
     QAudioSink *sink = std::exchange(msink, nullptr);
     mstream = nullptr;
+    minput = nullptr;
     sink->disconnect(this);
     sink->stop();
     sink->deleteLater();

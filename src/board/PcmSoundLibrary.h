@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 
@@ -14,6 +15,7 @@ class DefaultOutput;
 class QAudioBuffer;
 class QAudioDecoder;
 class QAudioSink;
+class QIODevice;
 class CueStream;
 
 // One cue, decoded once into memory and played through an audio sink opened
@@ -58,6 +60,7 @@ private:
     void decodeWithQt();
     void appendDecoded(const QAudioBuffer &buffer);
     void finishDecoding(const std::shared_ptr<const QByteArray> &pcm);
+    void feed();
     void release();
 
     QString mpath;
@@ -69,7 +72,9 @@ private:
     QAudioDecoder *mdecoder = nullptr;
     PcmAudio mdecoded;
     QAudioSink *msink = nullptr;
+    QIODevice *minput = nullptr; // the sink's, written to
     CueStream *mstream = nullptr;
+    QTimer mfeedTimer;
 };
 
 // Opens the program's sound files: each one decoded once, in the background.

@@ -89,12 +89,13 @@ void SinkRecorder::run(int fd)
 
 qint64 SinkRecorder::timeOf(qint64 frame) const
 {
-    // The piece that holds the frame, less the frames after it in that piece.
+    // The arrival of the piece that holds the frame. Not earlier: the server
+    // may mix a whole piece at once, ahead of time, when a stream starts.
     const auto piece = std::upper_bound(mpieces.begin(), mpieces.end(), frame,
                                         [](qint64 f, const Piece &p) { return f < p.end; });
     if (piece == mpieces.end())
         return std::numeric_limits<qint64>::max();
-    return piece->arrival - (piece->end - 1 - frame) * 1'000'000'000 / rate;
+    return piece->arrival;
 }
 
 qint64 SinkRecorder::frameAt(qint64 ns) const

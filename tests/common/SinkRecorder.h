@@ -11,7 +11,7 @@
 
 // Records what a PulseAudio sink plays, through `parec` on its monitor, in a
 // thread of its own: mono floats at 44100 Hz, each frame dated on the steady
-// clock by the arrival of the piece it came in. That is a little after the
+// clock by the arrival of the piece it came in: a few milliseconds after the
 // server mixed it, never before.
 class SinkRecorder
 {
@@ -72,6 +72,11 @@ private:
     std::vector<Piece> mpieces;
 };
 
-// The first `ms` milliseconds of a cue from its first audible sample on,
-// mixed to mono: what the recorder looks for. Empty if the cue is silent.
+// What the recorder looks for: `ms` milliseconds of a cue mixed to mono,
+// starting `cueOnsetSkipNs` after its first audible sample, so that `find`
+// gives the cue's start plus that time. Empty if the cue is silent. The very
+// first milliseconds are left out: when a stream starts, the server may mix
+// ahead and rewind, and its monitor then loses a few milliseconds of the
+// new sound that the outputs do play.
+constexpr qint64 cueOnsetSkipNs = 10'000'000;
 std::vector<float> cueOnset(const QByteArray &stereoInt16, int ms = 100);

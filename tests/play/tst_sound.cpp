@@ -115,21 +115,26 @@ class tst_Sound : public QObject
 
     std::unique_ptr<SinkRecorder> recorder;
 
-    // Latency of `cue` after `triggerNs`, or fails.
+    // Milliseconds from `triggerNs` to the start of the cue whose
+    // `cueOnset` is `pattern` (or of the tone with `skipNs` 0), or -1.
     qint64 heardAfter(const std::vector<float> &pattern, qint64 triggerNs,
-                      SinkRecorder *on = nullptr)
+                      SinkRecorder *on = nullptr, qint64 skipNs = cueOnsetSkipNs)
     {
         SinkRecorder &r = on ? *on : *recorder;
         const qint64 until = triggerNs + 1000 * ms;
         if (!r.waitUntil(until))
             return -1;
         // Nothing can be heard before the action: the search starts there.
+        // (The server mixes a new stream's start in one go, so the piece
+        // after the skipped start may arrive at once.)
         const auto at = r.find(pattern, triggerNs, until);
-        if (!at)
+        if (!at) {
             qWarning("best match %.2f", r.bestCorrelation(pattern, triggerNs, until));
-        else
-            qInfo("heard after %lld ms", (*at - triggerNs) / ms);
-        return at ? (*at - triggerNs) / ms : -1;
+            return -1;
+        }
+        const qint64 latency = std::max<qint64>(0, *at - skipNs - triggerNs) / ms;
+        qInfo("heard after %lld ms", latency);
+        return latency;
     }
 
 private slots:
@@ -339,7 +344,7 @@ private slots:
         sound->play();
         idle(1100);
         // A wrong rate would shift the pitch and miss the 1 kHz pattern.
-        const qint64 latency = heardAfter(tonePattern(), trigger);
+        const qint64 latency = heardAfter(tonePattern(), trigger, nullptr, 0);
         QVERIFY2(latency >= 0 && latency <= boundMs, qPrintable(QString::number(latency)));
         const float level = recorder->peak(trigger + 200 * ms, trigger + 800 * ms);
         QVERIFY2(std::abs(level - 0.5f) < 0.03f, qPrintable(QString::number(level)));
