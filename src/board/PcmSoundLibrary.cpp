@@ -321,7 +321,11 @@ void PcmSound::setVolume(int volume)
 
 PcmSoundLibrary::PcmSoundLibrary(const QString &folder)
     : mfolder(folder), moutput(std::make_shared<DefaultOutput>())
-{}
+{
+    // Qt connects to the sound server at the first question about devices:
+    // ask now, so that the first cue of the show does not wait for it.
+    QMediaDevices::defaultAudioOutput();
+}
 
 std::shared_ptr<Sound> PcmSoundLibrary::open(const QString &fileName)
 {

@@ -207,19 +207,7 @@ bool SinkRecorder::save(const QString &path) const
         qToLittleEndian(s, b);
         data.append(b, 2);
     }
-    auto u32 = [](quint32 v) {
-        char b[4];
-        qToLittleEndian(v, b);
-        return QByteArray(b, 4);
-    };
-    auto u16 = [](quint16 v) {
-        char b[2];
-        qToLittleEndian(v, b);
-        return QByteArray(b, 2);
-    };
-    const QByteArray file = "RIFF" + u32(quint32(36 + data.size())) + "WAVEfmt " + u32(16) +
-                            u16(1) + u16(1) + u32(rate) + u32(rate * 2) + u16(2) + u16(16) +
-                            "data" + u32(quint32(data.size())) + data;
+    const QByteArray file = waveFile(rate, 1, 16, false, data);
     QFile out(path);
     return out.open(QIODevice::WriteOnly) && out.write(file) == file.size();
 }
@@ -236,4 +224,22 @@ std::vector<float> cueOnset(const QByteArray &stereoInt16, int ms)
     for (qsizetype i = start; i < std::min(frames, start + SinkRecorder::rate * ms / 1000); ++i)
         pattern.push_back((s[2 * i] + s[2 * i + 1]) / 65536.0f);
     return pattern;
+}
+
+QByteArray waveFile(int rate, int channels, int bits, bool isFloat, const QByteArray &data)
+{
+    auto u32 = [](quint32 v) {
+        char b[4];
+        qToLittleEndian(v, b);
+        return QByteArray(b, 4);
+    };
+    auto u16 = [](quint16 v) {
+        char b[2];
+        qToLittleEndian(v, b);
+        return QByteArray(b, 2);
+    };
+    const int block = channels * bits / 8;
+    return "RIFF" + u32(quint32(36 + data.size())) + "WAVEfmt " + u32(16) + u16(isFloat ? 3 : 1) +
+           u16(quint16(channels)) + u32(quint32(rate)) + u32(quint32(rate * block)) +
+           u16(quint16(block)) + u16(quint16(bits)) + "data" + u32(quint32(data.size())) + data;
 }

@@ -79,4 +79,7 @@ private:
 // ahead and rewind, and its monitor then loses a few milliseconds of the
 // new sound that the outputs do play.
 constexpr qint64 cueOnsetSkipNs = 10'000'000;
-std::vector<float> cueOnset(const QByteArray &stereoInt16, int ms = 100);
+std::vector<float> cueOnset(const QByteArray &stereoInt16, int ms = 30);
+
+// A plain WAV file around little-endian samples (integer PCM, or float).
+QByteArray waveFile(int rate, int channels, int bits, bool isFloat, const QByteArray &data);

@@ -70,20 +70,7 @@ QByteArray toneWave(int rate, int channels, int bits, bool isFloat)
             data.append(b, bits / 8);
         }
     }
-    auto u32 = [](quint32 v) {
-        char b[4];
-        qToLittleEndian(v, b);
-        return QByteArray(b, 4);
-    };
-    auto u16 = [](quint16 v) {
-        char b[2];
-        qToLittleEndian(v, b);
-        return QByteArray(b, 2);
-    };
-    const int block = channels * bits / 8;
-    return "RIFF" + u32(quint32(36 + data.size())) + "WAVEfmt " + u32(16) + u16(isFloat ? 3 : 1) +
-           u16(quint16(channels)) + u32(quint32(rate)) + u32(quint32(rate * block)) +
-           u16(quint16(block)) + u16(quint16(bits)) + "data" + u32(quint32(data.size())) + data;
+    return waveFile(rate, channels, bits, isFloat, data);
 }
 
 // From the first to the last audible sample of a cue, in nanoseconds.
