@@ -1,5 +1,7 @@
 #include "MainMenuBar.h"
 
+#include "questions/App.h"
+
 #include <QApplication>
 #include <QLineEdit>
 
@@ -16,6 +18,16 @@ void onFocusedField(const std::function<void(QLineEdit *)> &command)
     if (auto *field = qobject_cast<QLineEdit *>(QApplication::focusWidget()))
         command(field);
 }
+
+// Quitting closes the console first, which asks while a show is running.
+void quit()
+{
+    App *app = App::instance();
+    auto *console = app ? qobject_cast<QWidget *>(app->activeWindow()) : nullptr;
+    if (console && console->isVisible() && !console->close())
+        return;
+    QCoreApplication::quit();
+}
 } // namespace
 
 MainMenuBar *MainMenuBar::shared()
@@ -28,7 +40,7 @@ MainMenuBar *MainMenuBar::shared()
 MainMenuBar::MainMenuBar(QWidget *parent) : QMenuBar(parent)
 {
     FileMenu = addMenu(u"&File"_s);
-    FileQuit = FileMenu->addAction(u"&Quit"_s, qApp, &QCoreApplication::quit);
+    FileQuit = FileMenu->addAction(u"&Quit"_s, this, &quit);
     FileQuit->setShortcut(QKeySequence::Quit);
     FileQuit->setMenuRole(QAction::QuitRole);
     FileSurvey = FileMenu->addAction(u"Umfrage auswerten…"_s);

@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 
 #include "MainMenuBar.h"
+#include "MessageBox.h"
 #include "TWListbox.h"
 #include "TechnikCheck.h"
 #include "board/BeamerWindow.h"
@@ -140,6 +141,7 @@ void MainWindow::createControls()
     playOpenWindow =
         button("playOpenWindow", u"Beamer-Fenster öffnen"_s, {40, 58, 190, 20}, mplayTab);
     playControl1 = new playControl(*mservices.sounds, mplayTab);
+    playControl1->setRoundFile(mservices.roundFile);
     named(playControl1, "playControl1");
     playControl1->hide();
     manchors.add(playControl1, {20, 57, 1010, 550}, L | T | R | B);
@@ -243,6 +245,12 @@ void MainWindow::closeEvent(QCloseEvent *event)
 {
     // Counted survey answers are not given up without asking.
     if (msurveyWindow && !msurveyWindow->close()) {
+        event->ignore();
+        return;
+    }
+    if (playControl1->showInProgress() &&
+        !MessageBox::ask(this, u"Die Show läuft noch. Wirklich beenden?"_s, u"Beenden"_s,
+                         u"Abbrechen"_s, false)) {
         event->ignore();
         return;
     }

@@ -15,6 +15,7 @@ class QMenu;
 class QNetworkAccessManager;
 class QPushButton;
 class QTabWidget;
+class RoundFile;
 class SoundLibrary;
 class SurveyWindow;
 class TWListbox;
@@ -29,6 +30,7 @@ struct ConsoleServices
     QNetworkAccessManager *network = nullptr; // none: no update check
     QUrl updateUrl;
     QUrl homepageUrl;
+    RoundFile *roundFile = nullptr; // none: the round is not kept on disk
 };
 
 // The host's console: the question editor on "Vorbereiten", the board

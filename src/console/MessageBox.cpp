@@ -37,4 +37,19 @@ bool confirm(QWidget *parent, const QString &text, const QString &explanation,
     return box.clickedButton() == actionButton;
 }
 
+bool ask(QWidget *parent, const QString &text, const QString &accept, const QString &reject,
+         bool acceptIsSafe)
+{
+    QMessageBox box(QMessageBox::Question, u"Regiemonitor"_s, text, QMessageBox::NoButton, parent);
+    box.setWindowModality(Qt::ApplicationModal);
+    QPushButton *acceptButton = box.addButton(accept, QMessageBox::AcceptRole);
+    QPushButton *rejectButton = box.addButton(reject, QMessageBox::RejectRole);
+    QPushButton *safe = acceptIsSafe ? acceptButton : rejectButton;
+    box.setDefaultButton(safe);
+    box.setEscapeButton(safe);
+    box.exec();
+    const QAbstractButton *clicked = box.clickedButton();
+    return clicked ? clicked == acceptButton : acceptIsSafe;
+}
+
 } // namespace MessageBox

@@ -25,4 +25,10 @@ bool confirmDelete(QWidget *parent, const QString &text, const QString &explanat
 bool confirm(QWidget *parent, const QString &text, const QString &explanation,
              const QString &action);
 
+// Asks a question with two answers; true when the host chose `accept`.
+// Return and Escape (and closing the box) choose the safe answer: `accept`
+// when `acceptIsSafe`, else `reject`.
+bool ask(QWidget *parent, const QString &text, const QString &accept, const QString &reject,
+         bool acceptIsSafe);
+
 } // namespace MessageBox
