@@ -43,6 +43,7 @@ MainMenuBar::MainMenuBar(QWidget *parent) : QMenuBar(parent)
     FileQuit = FileMenu->addAction(u"&Quit"_s, this, &quit);
     FileQuit->setShortcut(QKeySequence::Quit);
     FileQuit->setMenuRole(QAction::QuitRole);
+    FileSurvey = FileMenu->addAction(u"Umfrage auswerten…"_s);
 
     EditMenu = addMenu(u"&Edit"_s);
     const auto edit = [this](const QString &caption, std::function<void(QLineEdit *)> command,

@@ -5,8 +5,9 @@
 
 class QAction;
 
-// The program's one menu bar: "&File" with "&Quit", and "&Edit" with the
-// standard editing commands, which act on the text field that has the focus.
+// The program's one menu bar: "&File" with "&Quit" and "Umfrage auswerten…",
+// and "&Edit" with the standard editing commands, which act on the text field
+// that has the focus.
 class MainMenuBar : public QMenuBar
 {
     Q_OBJECT
@@ -17,6 +18,7 @@ public:
 
     QMenu *FileMenu;
     QAction *FileQuit;
+    QAction *FileSurvey; // "Umfrage auswerten…": the console opens its window
     QMenu *EditMenu;
     QAction *EditUndo;
     QAction *EditCut;

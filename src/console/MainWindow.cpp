@@ -9,6 +9,7 @@
 #include "board/BeamerWindow.h"
 #include "play/playControl.h"
 #include "questions/RowTexts.h"
+#include "survey/SurveyWindow.h"
 #include "update/UpdateCheck.h"
 #include "update/UpdateWindow.h"
 
@@ -158,6 +159,11 @@ void MainWindow::createControls()
               L | B, true);
     answerAmountCountLabel =
         label("answerAmountCountLabel", u"0"_s, {667, 486, 100, 20}, L | B, false);
+    // In the free space right of the sum, under the answer list.
+    surveyButton = new QPushButton(u"Umfrage auswerten…"_s, mprepareTab);
+    named(surveyButton, "surveyButton");
+    surveyButton->setAutoDefault(false);
+    manchors.add(surveyButton, {860, 484, 150, 22}, L | B);
     gameNameLabel = label("gameNameLabel", u"Spielname:"_s, {530, 540, 100, 20}, L | B, true);
     gameName1Field = new QLineEdit(defaultGameName1(), mprepareTab);
     named(gameName1Field, "gameName1Field");
@@ -231,6 +237,9 @@ void MainWindow::connectHandlers()
             &MainWindow::answerDeleteButton_Action);
     connect(&App::instance()->saveStatus(), &SaveStatus::changed, this,
             &MainWindow::showSaveStatus);
+    connect(surveyButton, &QPushButton::clicked, this, &MainWindow::surveyButton_Action);
+    connect(MainMenuBar::shared()->FileSurvey, &QAction::triggered, this,
+            &MainWindow::surveyButton_Action);
     if (updateCheckUrlConnection) {
         connect(updateCheckUrlConnection, &UpdateCheck::contentReceived, this,
                 &MainWindow::updateCheckUrlConnection_ContentReceived);
@@ -247,6 +256,22 @@ void MainWindow::Event_Open()
     appUpdateCheck();
 }
 
+SurveyWindow *MainWindow::surveyWindow() const
+{
+    return msurveyWindow;
+}
+
+void MainWindow::surveyButton_Action()
+{
+    if (!msurveyWindow) {
+        msurveyWindow = new SurveyWindow(this);
+        msurveyWindow->mainWindow = this;
+    }
+    msurveyWindow->show();
+    msurveyWindow->raise();
+    msurveyWindow->activateWindow();
+}
+
 void MainWindow::updateKeyLegend()
 {
     keyLegendLabel->setText(Keys::legend(playControl1->keysCheckbox->isChecked()));
@@ -255,6 +280,11 @@ void MainWindow::updateKeyLegend()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // Counted survey answers are not given up without asking.
+    if (msurveyWindow && !msurveyWindow->close()) {
+        event->ignore();
+        return;
+    }
     if (playControl1->showInProgress() &&
         !MessageBox::ask(this, u"Die Show läuft noch. Wirklich beenden?"_s, u"Beenden"_s,
                          u"Abbrechen"_s, false)) {
@@ -318,6 +348,8 @@ void MainWindow::updateUi()
     setWidth(gameName1Field, int(half - 20 - width(gameNameLabel)));
     setWidth(gameName2Field, width(gameName1Field));
     setLeft(answerAmountCountDescriptionLabel, left(gameNameLabel));
+    setWidth(surveyButton, std::max(width(surveyButton), surveyButton->sizeHint().width()));
+    setLeft(surveyButton, W - width(surveyButton));
     setLeft(answerAmountCountLabel,
             left(answerAmountCountDescriptionLabel) + width(answerAmountCountDescriptionLabel));
     // The two large headings keep their text whole where the system font

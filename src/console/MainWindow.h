@@ -18,6 +18,7 @@ class QTabWidget;
 class QToolBar;
 class RoundFile;
 class SoundLibrary;
+class SurveyWindow;
 class TWListbox;
 class TechnikCheck;
 class UpdateCheck;
@@ -93,6 +94,9 @@ public:
     void answerAddButton_Action();
     void answerEditButton_Action();
     void answerDeleteButton_Action();
+    // "Umfrage auswerten…": opens the survey window, or brings it to the front.
+    void surveyButton_Action();
+    SurveyWindow *surveyWindow() const;
 
     // Above the tabs while changes are not being stored: why, and where.
     QToolBar *saveWarningBar;
@@ -108,6 +112,7 @@ public:
     QPushButton *answerDeleteButton;
     QPushButton *answerEditButton;
     QPushButton *answerAddButton;
+    QPushButton *surveyButton;
     QLabel *answerAmountCountDescriptionLabel;
     QLabel *answerAmountCountLabel;
     QLabel *gameNameLabel;
@@ -142,6 +147,7 @@ private:
     void showCutTexts();
 
     QPointer<BeamerWindow> mbeamerWindow;
+    QPointer<SurveyWindow> msurveyWindow;
     BoardPlacement mboardPlacement;
     CutTexts mcutTexts;
     QPointer<TechnikCheck> mtechnikCheck;

@@ -4,7 +4,7 @@
 #include "German.h"
 #include "MainWindow.h"
 #include "MessageBox.h"
-#include "board/MediaSoundLibrary.h"
+#include "board/PcmSoundLibrary.h"
 #include "play/RoundFile.h"
 #include "play/playControl.h"
 #include "questions/App.h"
@@ -73,7 +73,7 @@ int runProgram(QApplication &application, const QString &dataFolder,
     App app(dataFolder, &MessageBox::showOver);
     RoundFile roundFile(dataFolder);
     const std::optional<RoundState> leftover = roundFile.takeLeftover();
-    MediaSoundLibrary sounds(MediaSoundLibrary::defaultFolder());
+    PcmSoundLibrary sounds(PcmSoundLibrary::defaultFolder());
     QNetworkAccessManager network;
     const ConsoleServices services{&sounds, &network,
                                    QUrl(QString::fromUtf16(BuildConfig::updateUrl)),
