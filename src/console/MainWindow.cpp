@@ -145,6 +145,10 @@ void MainWindow::createControls()
 
 void MainWindow::connectHandlers()
 {
+    const MainMenuBar *bar = MainMenuBar::shared();
+    connect(bar->FileImport, &QAction::triggered, this, &MainWindow::FileImport_Action);
+    connect(bar->FileExport, &QAction::triggered, this, &MainWindow::FileExport_Action);
+    connect(bar->FilePrintCards, &QAction::triggered, this, &MainWindow::FilePrintCards_Action);
     connect(playOpenWindow, &QPushButton::clicked, this, &MainWindow::playOpenWindow_Action);
     connect(gameName1Field, &QLineEdit::textEdited, this, &MainWindow::gameName1Field_TextChange);
     connect(gameName2Field, &QLineEdit::textEdited, this, &MainWindow::gameName2Field_TextChange);

@@ -100,7 +100,12 @@ bool writeAtomically(const QString &path, const QByteArray &bytes)
 
 QString keepUnreadableCopy(const QString &path, const QDateTime &now)
 {
-    const QString base = path + u".unreadable-"_s + now.toString(u"yyyyMMdd-HHmmss"_s);
+    return keepCopy(path, u"unreadable"_s, now);
+}
+
+QString keepCopy(const QString &path, const QString &tag, const QDateTime &now)
+{
+    const QString base = path + u'.' + tag + u'-' + now.toString(u"yyyyMMdd-HHmmss"_s);
     QString copy = base;
     for (int n = 2; QFileInfo::exists(copy) || QFileInfo(copy).isSymLink(); ++n) {
         if (n > 1000)

@@ -53,4 +53,7 @@ bool writeAtomically(const QString &path, const QByteArray &bytes);
 // Returns the copy's path, or an empty string when no copy could be made.
 QString keepUnreadableCopy(const QString &path, const QDateTime &now);
 
+// The same with another word in the name: "<path>.<tag>-YYYYMMDD-HHMMSS".
+QString keepCopy(const QString &path, const QString &tag, const QDateTime &now);
+
 } // namespace QuestionSetFile
