@@ -2,6 +2,7 @@
 // files in a temporary folder and the cards' PDF read back with pdftotext.
 #include "ConsoleFixture.h"
 #include "ModalAnswerer.h"
+#include "TestFiles.h"
 #include "console/MainMenuBar.h"
 #include "questions/QuestionSetFile.h"
 
@@ -25,19 +26,6 @@ QStringList captions(const QByteArray &file)
     for (const QuestionPtr &q : QuestionSetFile::parse(file).questions)
         out << q->Caption();
     return out;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
 }
 
 // The text of one quarter of an A4 page of a PDF (0 top left, 1 top right,
@@ -99,9 +87,9 @@ private slots:
     {
         ConsoleFixture f(twoQuestions);
         const QString csv = f.folder.filePath(u"Fragen.csv"_s);
-        writeFile(csv, "Frage;Multiplikator;Antwort 1;Anzahl 1\r\n"
-                       "Neu;3;Ja;60\r\n"
-                       "Kaputt;1;Nein;120\r\n");
+        QVERIFY(writeFile(csv, "Frage;Multiplikator;Antwort 1;Anzahl 1\r\n"
+                               "Neu;3;Ja;60\r\n"
+                               "Kaputt;1;Nein;120\r\n"));
         ModalAnswerer answerer; // the default button
         f.window->prepareQuestions->selectRow(1);
         f.window->importQuestionsFrom(csv);
@@ -124,8 +112,9 @@ private slots:
         ConsoleFixture f(twoQuestions);
         const QByteArray before = f.fileBytes();
         const QString json = f.folder.filePath(u"anderer-laptop.json"_s);
-        writeFile(json, R"({"questions":[{"pointModifier":1,"caption":"Von drüben","answers":[]}],)"
-                        R"("gameName1":"HOCH","gameName2":"ZEIT"})");
+        QVERIFY(writeFile(
+            json, R"({"questions":[{"pointModifier":1,"caption":"Von drüben","answers":[]}],)"
+                  R"("gameName1":"HOCH","gameName2":"ZEIT"})"));
         ModalAnswerer answerer(u"Ersetzen"_s);
         answerer.setCheckBox(true);
         f.window->importQuestionsFrom(json);
@@ -169,7 +158,7 @@ private slots:
         ConsoleFixture f(twoQuestions);
         const QByteArray before = f.fileBytes();
         const QString path = f.folder.filePath(u"datei"_s);
-        writeFile(path, content);
+        QVERIFY(writeFile(path, content));
         ModalAnswerer answerer(button);
         f.window->importQuestionsFrom(path);
         QCOMPARE(answerer.texts, QStringList{message});

@@ -1,5 +1,6 @@
 #include "RoundTrip.h"
 #include "RoundTripInputs.h"
+#include "TestFiles.h"
 #include "questions/App.h"
 #include "questions/QuestionExport.h"
 #include "questions/QuestionImport.h"
@@ -29,18 +30,6 @@ QStringList describe(const QList<QuestionPtr> &questions)
     for (const QuestionPtr &q : questions)
         out << describe(*q);
     return out;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 // What a CSV import must give back of a question: the question as the
