@@ -1,7 +1,5 @@
 #include "BeamerControlHolder.h"
 
-#include <algorithm>
-
 void BeamerControlHolder::setState(qint64 value)
 {
     mstate = value;
@@ -10,7 +8,7 @@ void BeamerControlHolder::setState(qint64 value)
 
 void BeamerControlHolder::setXMiddleWrongCount(qint64 value)
 {
-    mxMiddleWrongCount = std::min<qint64>(value, 3);
+    mxMiddleWrongCount = shownCrosses(value);
     repaint();
 }
 

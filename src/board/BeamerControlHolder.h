@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
+
 // Everything the board shows, shared by all board views, and the list of views
 // to repaint when it changes. One instance per run, owned by App.
 class BeamerControlHolder
@@ -16,6 +18,10 @@ public:
 
     qint64 state() const { return mstate; }
     void setState(qint64 value); // stores unchecked and repaints
+
+    // A team's wrong answers beyond this show as this many crosses.
+    static constexpr qint64 maxCrosses = 3;
+    static qint64 shownCrosses(qint64 wrongCount) { return std::min(wrongCount, maxCrosses); }
 
     qint64 xMiddleWrongCount() const { return mxMiddleWrongCount; }
     void setXMiddleWrongCount(qint64 value); // stores at most 3 and repaints

@@ -80,7 +80,7 @@ void BoardRenderer::warmUp(QPainter &painter, const BeamerControlHolder &holder,
     future.leftWrong = holder.leftWrong;
     future.rightWrong = holder.rightWrong;
     future.setState(BeamerControlHolder::AnswerBoard);
-    for (qint64 crosses = 1; crosses <= 3; ++crosses) {
+    for (qint64 crosses = 1; crosses <= BeamerControlHolder::maxCrosses; ++crosses) {
         future.setXMiddleWrongCount(crosses);
         paint(painter, future, W, H);
     }
@@ -126,7 +126,7 @@ void BoardRenderer::paintAnswerBoard(QPainter &painter, const BeamerControlHolde
     const int drop = truncated(metrics.height() / 4);
     const double crossY = tenth * 10 - drop;
     const auto drawCrosses = [&](qint64 wrong, int offset) {
-        for (int i = 1; i <= 3; ++i) {
+        for (int i = 1; i <= BeamerControlHolder::maxCrosses; ++i) {
             painter.setPen(i <= wrong ? crossRed : unlitGrey);
             drawText(painter, QPointF(third / 4 * i + offset, crossY), u"x"_s);
         }

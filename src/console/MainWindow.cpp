@@ -6,7 +6,7 @@
 #include "TWListbox.h"
 #include "board/BeamerWindow.h"
 #include "play/playControl.h"
-#include "questions/NumberText.h"
+#include "questions/RowTexts.h"
 #include "update/UpdateCheck.h"
 #include "update/UpdateWindow.h"
 
@@ -53,7 +53,9 @@ void MainWindow::createControls()
     mainPanel = new QTabWidget(content);
     mainPanel->setObjectName(u"mainPanel"_s);
     mprepareTab = new QWidget;
+    mprepareTab->setObjectName(u"prepareTab"_s);
     mplayTab = new QWidget;
+    mplayTab->setObjectName(u"playTab"_s);
     mainPanel->addTab(mprepareTab, u"Vorbereiten"_s);
     mainPanel->addTab(mplayTab, u"Spielen"_s);
     mainPanel->setCurrentIndex(0);
@@ -121,10 +123,10 @@ void MainWindow::createControls()
     answerAmountCountLabel =
         label("answerAmountCountLabel", u"0"_s, {667, 486, 100, 20}, L | B, false);
     gameNameLabel = label("gameNameLabel", u"Spielname:"_s, {530, 540, 100, 20}, L | B, true);
-    gameName1Field = new QLineEdit(u"TRAU"_s, mprepareTab);
+    gameName1Field = new QLineEdit(defaultGameName1(), mprepareTab);
     named(gameName1Field, "gameName1Field");
     manchors.add(gameName1Field, {621, 539, 381, 22}, L | B);
-    gameName2Field = new QLineEdit(u"WETTE"_s, mprepareTab);
+    gameName2Field = new QLineEdit(defaultGameName2(), mprepareTab);
     named(gameName2Field, "gameName2Field");
     manchors.add(gameName2Field, {621, 566, 381, 22}, L | B);
 
@@ -279,11 +281,7 @@ void MainWindow::QuestionsDataChanged()
 {
     const int remembered = prepareQuestions->selectedRow();
     prepareQuestions->setRows(int(App::instance()->questions.size()), [](int row, int column) {
-        const auto &questions = App::instance()->questions;
-        if (row >= questions.size())
-            return QString();
-        const Question &q = *questions.at(row);
-        return column == 0 ? q.Caption() : NumberText::decimal(q.pointModifier());
+        return RowTexts::question(App::instance()->questions, row, column);
     });
     playControl1->refillQuestions();
     // Selecting the row again refills the answers; a row that no longer

@@ -6,6 +6,7 @@
 #include "console/TWListbox.h"
 #include "questions/App.h"
 #include "questions/NumberText.h"
+#include "questions/RowTexts.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -75,7 +76,7 @@ void playControl::createControls()
     manchors.add(countPointsCheckbox, {630, 58, 129, 20}, L | T);
 
     const auto roundList = [this](const QStringList &headings, const QRect &r) {
-        auto *list = new TWListbox(headings, 2, this);
+        auto *list = new TWListbox(headings, markColumn, this);
         list->verticalHeader()->setDefaultSectionSize(30);
         list->setColumnFractions({0.70, 0.15, 0.15});
         manchors.add(list, r, L | T | B);
@@ -192,8 +193,8 @@ void playControl::connectHandlers()
             if (!NumberText::isUnfinished(field->text()))
                 return;
             const bool isWrongCount = field == leftWrongTextField || field == rightWrongTextField;
-            field->setText(
-                NumberText::decimal(isWrongCount ? std::min<qint64>(*member, 3) : *member));
+            field->setText(NumberText::decimal(
+                isWrongCount ? BeamerControlHolder::shownCrosses(*member) : *member));
         });
     }
 }
@@ -225,11 +226,7 @@ void playControl::updateUi()
 void playControl::refillQuestions()
 {
     questionsListbox->setRows(int(App::instance()->questions.size()), [](int row, int column) {
-        const auto &questions = App::instance()->questions;
-        if (row >= questions.size())
-            return QString();
-        const Question &q = *questions.at(row);
-        return column == 0 ? q.Caption() : NumberText::decimal(q.pointModifier());
+        return RowTexts::question(App::instance()->questions, row, column);
     });
     if (mactiveQuestion)
         mquestionIndex = App::instance()->questions.indexOf(mactiveQuestion);
@@ -251,7 +248,7 @@ void playControl::toggleMarkOfSelectedRow(TWListbox *list, void (playControl::*c
     if (row < 0)
         return;
     list->rows()->setCellCheck(row, !list->rows()->cellCheck(row));
-    (this->*changed)(row, 2);
+    (this->*changed)(row, markColumn);
 }
 
 void playControl::questionsListbox_KeyDown(QKeyEvent *event)
