@@ -36,7 +36,7 @@ QByteArray toCsv(const QList<QuestionPtr> &questions)
 QByteArray toJson(const QList<QuestionPtr> &questions, const QString &gameName1,
                   const QString &gameName2)
 {
-    return toCompactJson(QuestionSetFile::toJson(questions, gameName1, gameName2));
+    return QuestionSetFile::toBytes(questions, gameName1, gameName2);
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)

@@ -228,7 +228,7 @@ QString apply(App &app, const Result &result, Mode mode, bool takeGameNames, con
     const QString gameName1 = takeGameNames ? result.gameName1 : app.gameName1;
     const QString gameName2 = takeGameNames ? result.gameName2 : app.gameName2;
     // The set must stay small enough for the program to read its file again.
-    if (toCompactJson(QuestionSetFile::toJson(questions, gameName1, gameName2)).size() >
+    if (QuestionSetFile::toBytes(questions, gameName1, gameName2).size() >
         QuestionSetFile::maxFileSize)
         return u"Mit diesen Fragen würde die Fragensammlung größer als 32 MiB und "
                u"könnte nicht mehr gelesen werden. Es wurde nichts geändert."_s;

@@ -1,8 +1,8 @@
 // Importing, exporting and printing cards through the console, with real
 // files in a temporary folder and the cards' PDF read back with pdftotext.
 #include "ConsoleFixture.h"
+#include "Files.h"
 #include "ModalAnswerer.h"
-#include "TestFiles.h"
 #include "console/MainMenuBar.h"
 #include "questions/QuestionSetFile.h"
 
@@ -87,9 +87,9 @@ private slots:
     {
         ConsoleFixture f(twoQuestions);
         const QString csv = f.folder.filePath(u"Fragen.csv"_s);
-        QVERIFY(writeFile(csv, "Frage;Multiplikator;Antwort 1;Anzahl 1\r\n"
-                               "Neu;3;Ja;60\r\n"
-                               "Kaputt;1;Nein;120\r\n"));
+        writeFile(csv, "Frage;Multiplikator;Antwort 1;Anzahl 1\r\n"
+                       "Neu;3;Ja;60\r\n"
+                       "Kaputt;1;Nein;120\r\n");
         ModalAnswerer answerer; // the default button
         f.window->prepareQuestions->selectRow(1);
         f.window->importQuestionsFrom(csv);
@@ -112,9 +112,8 @@ private slots:
         ConsoleFixture f(twoQuestions);
         const QByteArray before = f.fileBytes();
         const QString json = f.folder.filePath(u"anderer-laptop.json"_s);
-        QVERIFY(writeFile(
-            json, R"({"questions":[{"pointModifier":1,"caption":"Von drüben","answers":[]}],)"
-                  R"("gameName1":"HOCH","gameName2":"ZEIT"})"));
+        writeFile(json, R"({"questions":[{"pointModifier":1,"caption":"Von drüben","answers":[]}],)"
+                        R"("gameName1":"HOCH","gameName2":"ZEIT"})");
         ModalAnswerer answerer(u"Ersetzen"_s);
         answerer.setCheckBox(true);
         f.window->importQuestionsFrom(json);
@@ -158,7 +157,7 @@ private slots:
         ConsoleFixture f(twoQuestions);
         const QByteArray before = f.fileBytes();
         const QString path = f.folder.filePath(u"datei"_s);
-        QVERIFY(writeFile(path, content));
+        writeFile(path, content);
         ModalAnswerer answerer(button);
         f.window->importQuestionsFrom(path);
         QCOMPARE(answerer.texts, QStringList{message});

@@ -1,6 +1,7 @@
+#include "AnswersText.h"
+#include "Files.h"
 #include "RoundTrip.h"
 #include "RoundTripInputs.h"
-#include "TestFiles.h"
 #include "questions/App.h"
 #include "questions/QuestionExport.h"
 #include "questions/QuestionImport.h"
@@ -18,10 +19,7 @@ namespace {
 // A question as "caption|multiplier|answer:amount,answer:amount".
 QString describe(const Question &q)
 {
-    QStringList answers;
-    for (const AnswerPtr &a : q.answers())
-        answers << a->caption + u':' + QString::number(a->amount);
-    return q.Caption() + u'|' + QString::number(q.pointModifier()) + u'|' + answers.join(u',');
+    return q.Caption() + u'|' + QString::number(q.pointModifier()) + u'|' + answersText(q);
 }
 
 QStringList describe(const QList<QuestionPtr> &questions)
@@ -197,7 +195,7 @@ private slots:
                  u"Die Datei konnte nicht geöffnet werden."_s);
 
         const QString csv = tmp.filePath(u"fragen.csv"_s);
-        QVERIFY(writeFile(csv, "Frage;1;Antwort;3\n"));
+        writeFile(csv, "Frage;1;Antwort;3\n");
         QCOMPARE(describe(QuestionImport::fromFile(csv).questions),
                  QStringList{u"Frage|1|Antwort:3"_s});
     }
