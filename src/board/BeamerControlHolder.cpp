@@ -1,5 +1,9 @@
 #include "BeamerControlHolder.h"
 
+#include "questions/NumberText.h"
+
+#include <algorithm>
+
 void BeamerControlHolder::setState(qint64 value)
 {
     mstate = value;
@@ -16,4 +20,9 @@ void BeamerControlHolder::repaint()
 {
     for (BoardView *view : std::as_const(beamerControls))
         view->requestRepaint();
+}
+
+QString BeamerControlHolder::multiplierText(qint64 pointModifier)
+{
+    return NumberText::decimal(pointModifier) + QStringLiteral("-Fache Punkte!");
 }

@@ -4,6 +4,7 @@
 #include "questions/Question.h"
 
 #include <QList>
+#include <QSize>
 #include <QString>
 
 #include <algorithm>
@@ -26,6 +27,9 @@ public:
     qint64 xMiddleWrongCount() const { return mxMiddleWrongCount; }
     void setXMiddleWrongCount(qint64 value); // stores at most 3 and repaints
 
+    // The text of the multiplier screen for a question's point modifier.
+    static QString multiplierText(qint64 pointModifier);
+
     // Asks every registered view for a deferred redraw; paints nothing itself.
     void repaint();
 
@@ -39,6 +43,10 @@ public:
     qint64 leftPoints = 0;
     qint64 rightPoints = 0;
     qint64 openPoints = 0;
+
+    // The size of the board window's board; empty while none is open. The
+    // preview paints at this size, so it shows the same shortened texts.
+    QSize boardWindowSize;
 
     // The views in the order they registered; only the views change it.
     QList<BoardView *> beamerControls;

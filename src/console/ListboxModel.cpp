@@ -65,8 +65,8 @@ QVariant ListboxModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= mrowCount)
         return {};
-    if (mrowDone &&
-        (role == Qt::ForegroundRole || role == Qt::FontRole || role == Qt::ToolTipRole)) {
+    if (mrowDone && (role == Qt::ForegroundRole || role == Qt::FontRole ||
+                     (role == Qt::ToolTipRole && mrowDone(index.row())))) {
         if (!mrowDone(index.row()))
             return {};
         if (role == Qt::ForegroundRole)
@@ -84,7 +84,26 @@ QVariant ListboxModel::data(const QModelIndex &index, int role) const
     }
     if (role == Qt::DisplayRole && mcellText)
         return mcellText(index.row(), index.column());
+    if ((role == Qt::ToolTipRole || role == Qt::BackgroundRole) && mrowNote) {
+        const QString note = mrowNote(index.row());
+        if (note.isEmpty())
+            return {};
+        return role == Qt::ToolTipRole ? QVariant(note) : QVariant(noteBackground);
+    }
     return {};
+}
+
+void ListboxModel::setRowNote(RowNote rowNote)
+{
+    mrowNote = std::move(rowNote);
+    notesChanged();
+}
+
+void ListboxModel::notesChanged()
+{
+    if (mrowCount > 0)
+        emit dataChanged(index(0, 0), index(mrowCount - 1, columnCount() - 1),
+                         {Qt::ToolTipRole, Qt::BackgroundRole});
 }
 
 QVariant ListboxModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QList>
 #include <QStringList>
 
@@ -15,6 +16,9 @@ class ListboxModel : public QAbstractTableModel
 
 public:
     using CellText = std::function<QString(int row, int column)>;
+    // A remark on a row, shown as its tooltip on a tinted row; empty: none.
+    using RowNote = std::function<QString(int row)>;
+    static inline const QColor noteBackground{255, 226, 160};
 
     explicit ListboxModel(const QStringList &headings, int checkColumn = -1,
                           QObject *parent = nullptr);
@@ -22,6 +26,9 @@ public:
     // Replaces all rows; every mark starts cleared.
     void setRows(int rowCount, CellText cellText);
     int checkColumn() const { return mcheckColumn; }
+    // Asked lazily, for the rows on screen; notesChanged() asks again.
+    void setRowNote(RowNote rowNote);
+    void notesChanged();
 
     // Marks set by the program are not reported as the host's clicks.
     bool cellCheck(int row) const;
@@ -54,6 +61,7 @@ private:
     int mcheckColumn;
     int mrowCount = 0;
     CellText mcellText;
+    RowNote mrowNote;
     QList<bool> mchecks;
     std::function<bool(int row)> mrowDone;
     QString mdoneTooltip;

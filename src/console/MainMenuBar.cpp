@@ -56,4 +56,6 @@ MainMenuBar::MainMenuBar(QWidget *parent) : QMenuBar(parent)
     EditClear = edit(u"&Delete"_s, [](QLineEdit *f) { f->del(); }, {});
     EditMenu->addSeparator();
     EditSelectAll = edit(u"Select &All"_s, &QLineEdit::selectAll, QKeySequence::SelectAll);
+
+    TechnikCheckAction = addAction(u"Technik-Check…"_s);
 }

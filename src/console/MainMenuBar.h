@@ -29,6 +29,8 @@ public:
     QAction *EditPaste;
     QAction *EditClear;
     QAction *EditSelectAll;
+    // Opens the pre-show check; the console connects it.
+    QAction *TechnikCheckAction;
 
 private:
     explicit MainMenuBar(QWidget *parent = nullptr);

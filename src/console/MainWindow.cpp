@@ -4,6 +4,7 @@
 
 #include "MainMenuBar.h"
 #include "TWListbox.h"
+#include "TechnikCheck.h"
 #include "board/BeamerWindow.h"
 #include "play/playControl.h"
 #include "questions/RowTexts.h"
@@ -136,6 +137,14 @@ void MainWindow::createControls()
     named(playControl1, "playControl1");
     playControl1->hide();
     manchors.add(playControl1, {20, 57, 1010, 550}, L | T | R | B);
+    // Above the panel, in the strip it leaves free at its top right.
+    technikCheckButton = new QPushButton(u"Technik-Check…"_s, mplayTab);
+    named(technikCheckButton, "technikCheckButton");
+    technikCheckButton->setAutoDefault(false);
+    manchors.add(technikCheckButton, {870, 58, 140, 20}, R | T);
+    technikCheckButton->raise();
+
+    showCutTexts();
     // One line in the margin below the tabs.
     keyLegendLabel = new QLabel(content);
     named(keyLegendLabel, "keyLegendLabel");
@@ -158,6 +167,9 @@ void MainWindow::connectHandlers()
     connect(bar->FileExport, &QAction::triggered, this, &MainWindow::FileExport_Action);
     connect(bar->FilePrintCards, &QAction::triggered, this, &MainWindow::FilePrintCards_Action);
     connect(playOpenWindow, &QPushButton::clicked, this, &MainWindow::playOpenWindow_Action);
+    connect(technikCheckButton, &QPushButton::clicked, this, &MainWindow::openTechnikCheck);
+    connect(MainMenuBar::shared()->TechnikCheckAction, &QAction::triggered, this,
+            &MainWindow::openTechnikCheck);
     connect(mainPanel, &QTabWidget::currentChanged, this, &MainWindow::updateKeyLegend);
     connect(playControl1->keysCheckbox, &QCheckBox::toggled, this, &MainWindow::updateKeyLegend);
     connect(gameName1Field, &QLineEdit::textEdited, this, &MainWindow::gameName1Field_TextChange);
@@ -208,7 +220,9 @@ void MainWindow::updateKeyLegend()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    // The board window goes with the console.
+    // The board window and the check go with the console.
+    if (mtechnikCheck)
+        mtechnikCheck->close();
     if (mbeamerWindow)
         mbeamerWindow->close();
     QMainWindow::closeEvent(event);
@@ -319,16 +333,38 @@ void MainWindow::playOpenWindow_Action()
     auto *window = new BeamerWindow;
     setBeamerWindow(window);
     window->delegateMainWindow = this;
-    window->show();
+    connect(window, &BeamerWindow::boardResized, this, &MainWindow::boardSizeChanged);
+    // Back where the host put the last one during this run.
+    window->showAt(mboardPlacement);
+}
+
+TechnikCheck *MainWindow::technikCheck() const
+{
+    return mtechnikCheck;
+}
+
+TechnikCheck *MainWindow::openTechnikCheck()
+{
+    if (!mtechnikCheck)
+        mtechnikCheck = new TechnikCheck(*this, this);
+    mtechnikCheck->show();
+    mtechnikCheck->raise();
+    mtechnikCheck->activateWindow();
+    return mtechnikCheck;
 }
 
 void MainWindow::setBeamerWindow(BeamerWindow *window)
 {
+    if (mbeamerWindow && mbeamerWindow != window)
+        mboardPlacement = mbeamerWindow->placement();
+    const bool sizeChanges = mbeamerWindow && !window;
     mbeamerWindow = window;
     playControl1->beamerWindow = window;
     playControl1->addBoardWindowKeys(window);
     playControl1->setVisible(window != nullptr);
     playOpenWindow->setVisible(window == nullptr);
+    if (sizeChanges)
+        boardSizeChanged();
 }
 
 void MainWindow::appUpdateCheck()

@@ -4,6 +4,7 @@
 
 #include "MessageBox.h"
 #include "TWListbox.h"
+#include "board/BeamerControlHolder.h"
 #include "questions/NumberText.h"
 #include "questions/QuestionDialogs.h"
 #include "questions/RowTexts.h"
@@ -35,6 +36,42 @@ void MainWindow::prepareQuestions_Change()
     updateAnswerCountLabel();
 }
 
+QSize MainWindow::boardSize() const
+{
+    BeamerControlHolder *holder = App::instance()->beamerControlHolder();
+    return mbeamerWindow && holder && !holder->boardWindowSize.isEmpty()
+               ? holder->boardWindowSize
+               : BoardRenderer::standardBoard;
+}
+
+void MainWindow::boardSizeChanged()
+{
+    if (mcutTexts.boardSize() == boardSize())
+        return;
+    mcutTexts.setBoardSize(boardSize());
+    prepareQuestions->rows()->notesChanged();
+    prepareAnswer->rows()->notesChanged();
+}
+
+void MainWindow::showCutTexts()
+{
+    // Texts the board would shorten are tinted, with the shortened text as
+    // the tooltip, so the host can reword them before the show.
+    prepareQuestions->rows()->setRowNote([this](int row) {
+        const auto &questions = App::instance()->questions;
+        if (row >= questions.size() || !mcutTexts.cutsAnyOf(*questions.at(row)))
+            return QString();
+        return u"Eine Antwort wird auf dem Beamer gekürzt."_s;
+    });
+    prepareAnswer->rows()->setRowNote([this](int row) {
+        if (!manswerQuestion || row >= manswerQuestion->answers().size())
+            return QString();
+        const QString &caption = manswerQuestion->answers(row)->caption;
+        const QString shown = mcutTexts.shown(caption);
+        return shown == caption ? QString() : CutTexts::note(shown);
+    });
+}
+
 void MainWindow::updateAnswerCountLabel()
 {
     const QuestionPtr q = selectedQuestion();
@@ -58,6 +95,7 @@ void MainWindow::questionEditWindow(qint64 questionIndex)
 void MainWindow::answerEditWindow(qint64 questionIndex, qint64 answerIndex)
 {
     auto *dialog = new AnswerWindow(this);
+    dialog->setBoardSize(boardSize());
     dialog->setQuestionIndex(questionIndex);
     dialog->setAnswerIndex(answerIndex);
     dialog->open();

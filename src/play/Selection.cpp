@@ -49,7 +49,7 @@ void playControl::questionSelectionChanged(int row, int column)
     countPointsCheckbox->setChecked(true);
     questionsListbox->setEnabled(false);
     const QuestionPtr question = mactiveQuestion;
-    holder().multiplyerText = NumberText::decimal(question->pointModifier()) + u"-Fache Punkte!"_s;
+    holder().multiplyerText = BeamerControlHolder::multiplierText(question->pointModifier());
     holder().setState(BeamerControlHolder::MultiplierScreen);
     holder().question = question;
     answerShowTimer.start();

@@ -104,6 +104,7 @@ void playControl::createControls()
     rightWrongButton = button(u"+1"_s, {172, 513, 60, 20}, L | B);
     rightWrongTextField = field(u"0"_s, {244, 512, 48, 22});
     beamerControl1 = new beamerControl(this);
+    beamerControl1->beamerCanvas->setPreview(true);
     manchors.add(beamerControl1, {304, 322, 730, 212}, L | R | B);
 
     // Names for finding the controls in tests and tools.

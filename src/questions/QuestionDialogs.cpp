@@ -147,9 +147,30 @@ AnswerWindow::AnswerWindow(QWidget *parent) : QDialog(parent)
     Label2 = place(new QLabel(u"Anzahl der Leute:"_s, this), "Label2", {20, 47, 120, 20});
     amountTextField = place(new QLineEdit(u"10"_s, this), "amountTextField", {141, 46, 419, 22});
     addButtons(*this, 88, captionTextField, amountTextField, cancelButton, saveButton);
+    // While the host types: would the board shorten this answer?
+    cutLabel = place(new QLabel(this), "cutLabel", {141, 69, 419, 18});
+    QFont small = cutLabel->font();
+    small.setPixelSize(11);
+    cutLabel->setFont(small);
+    cutLabel->setStyleSheet(u"color: #a04000"_s);
+    connect(captionTextField, &QLineEdit::textChanged, this, &AnswerWindow::showCut);
 
     connect(saveButton, &QPushButton::clicked, this, &AnswerWindow::saveButton_Action);
     connect(cancelButton, &QPushButton::clicked, this, &AnswerWindow::cancelButton_Action);
+}
+
+void AnswerWindow::setBoardSize(QSize board)
+{
+    mcutTexts.setBoardSize(board);
+    showCut();
+}
+
+void AnswerWindow::showCut()
+{
+    const QString caption = captionTextField->text().trimmed();
+    const QString shown = mcutTexts.shown(caption);
+    cutLabel->setText(shown == caption ? QString() : CutTexts::note(shown));
+    cutLabel->setToolTip(cutLabel->text());
 }
 
 void AnswerWindow::setAnswerIndex(qint64 value)
