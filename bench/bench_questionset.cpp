@@ -1,7 +1,10 @@
 // Loading and saving the question set, against the floor of writing the
-// same bytes with a plain write, sync and rename.
+// same bytes with a plain write, sync and rename; importing the same set
+// from CSV, against loading it.
 #include "BenchSupport.h"
 #include "questions/App.h"
+#include "questions/QuestionExport.h"
+#include "questions/QuestionImport.h"
 #include "questions/QuestionSetFile.h"
 
 #include <QCoreApplication>
@@ -50,6 +53,12 @@ void benchSize(int count)
         if (content.questions.size() != count)
             std::abort();
     });
+    // The same set as a spreadsheet's CSV, read as the host's import reads it.
+    const QByteArray csv = QuestionExport::toCsv(QuestionSetFile::parse(bytes).questions);
+    const double importCsv = Bench::medianMs(9, [&] {
+        if (QuestionImport::fromBytes(csv).questions.size() != count)
+            std::abort();
+    });
     App app(tmp.path());
     app.load();
     const double save = Bench::medianMs(15, [&] { app.save(); });
@@ -61,6 +70,8 @@ void benchSize(int count)
     Bench::report("save_floor_" + n + "_ms", floor, "ms");
     Bench::report("save_" + n + "_vs_floor", save / floor, "ratio");
     Bench::report("file_" + n + "_kib", bytes.size() / 1024.0, "KiB");
+    Bench::report("import_csv_" + n + "_ms", importCsv, "ms");
+    Bench::report("import_csv_" + n + "_vs_load", importCsv / load, "ratio");
 }
 } // namespace
 

@@ -43,6 +43,13 @@ MainMenuBar::MainMenuBar(QWidget *parent) : QMenuBar(parent)
     FileQuit = FileMenu->addAction(u"&Quit"_s, this, &quit);
     FileQuit->setShortcut(QKeySequence::Quit);
     FileQuit->setMenuRole(QAction::QuitRole);
+    FileMenu->addSeparator();
+    FileImport = FileMenu->addAction(u"Fragen importieren…"_s);
+    FileImport->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    FileExport = FileMenu->addAction(u"Fragen exportieren…"_s);
+    FileExport->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+    FilePrintCards = FileMenu->addAction(u"Moderationskarten drucken…"_s);
+    FilePrintCards->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     FileSurvey = FileMenu->addAction(u"Umfrage auswerten…"_s);
 
     EditMenu = addMenu(u"&Edit"_s);

@@ -5,9 +5,10 @@
 
 class QAction;
 
-// The program's one menu bar: "&File" with "&Quit" and "Umfrage auswerten…",
-// and "&Edit" with the standard editing commands, which act on the text field
-// that has the focus.
+// The program's one menu bar: "&File" with "&Quit", the question set's
+// import, export and cards and "Umfrage auswerten…", and "&Edit" with the
+// standard editing commands, which act on the text field that has the focus.
+// The main window connects the question-set items to its own handlers.
 class MainMenuBar : public QMenuBar
 {
     Q_OBJECT
@@ -18,6 +19,9 @@ public:
 
     QMenu *FileMenu;
     QAction *FileQuit;
+    QAction *FileImport;
+    QAction *FileExport;
+    QAction *FilePrintCards;
     QAction *FileSurvey; // "Umfrage auswerten…": the console opens its window
     QMenu *EditMenu;
     QAction *EditUndo;

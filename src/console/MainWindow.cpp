@@ -204,6 +204,10 @@ void MainWindow::createControls()
 
 void MainWindow::connectHandlers()
 {
+    const MainMenuBar *bar = MainMenuBar::shared();
+    connect(bar->FileImport, &QAction::triggered, this, &MainWindow::FileImport_Action);
+    connect(bar->FileExport, &QAction::triggered, this, &MainWindow::FileExport_Action);
+    connect(bar->FilePrintCards, &QAction::triggered, this, &MainWindow::FilePrintCards_Action);
     connect(playOpenWindow, &QPushButton::clicked, this, &MainWindow::playOpenWindow_Action);
     connect(technikCheckButton, &QPushButton::clicked, this, &MainWindow::openTechnikCheck);
     connect(MainMenuBar::shared()->TechnikCheckAction, &QAction::triggered, this,

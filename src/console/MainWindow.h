@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QNetworkAccessManager;
+class QPagedPaintDevice;
 class QPushButton;
 class QTabWidget;
 class QToolBar;
@@ -75,6 +76,18 @@ public:
     void showSaveStatus();
     void appUpdateCheck();
     void updateCheckUrlConnection_ContentReceived(int status, const QByteArray &body);
+
+    // The question set to and from files, and on paper.
+    void FileImport_Action();
+    void FileExport_Action();
+    void FilePrintCards_Action();
+    // Reads `path`, shows what was read and applies what the host chooses.
+    void importQuestionsFrom(const QString &path);
+    // Writes the set to `path`: the program's own format for ".json" and
+    // ".dat", else CSV for spreadsheets. False, after a message, on failure.
+    bool exportQuestionsTo(const QString &path);
+    // Paints the host's cards of the whole set onto a printer or PDF.
+    void printModerationCards(QPagedPaintDevice &device);
 
     // Handlers of the controls.
     void playOpenWindow_Action();

@@ -323,20 +323,28 @@ QString earlierKeptFile(const QString &path)
     }
     return {};
 }
+// A free name "<path>.<tag>-YYYYMMDD-HHMMSS" beside the file (with "-2",
+// "-3", ... when taken), or an empty string when none is left.
+QString freeNameAside(const QString &path, const QString &tag, const QDateTime &now)
+{
+    const QString base = path + u'.' + tag + u'-' + now.toString(u"yyyyMMdd-HHmmss"_s);
+    QString name = base;
+    for (int n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n) {
+        if (n > 1000)
+            return {};
+        name = base + u'-' + QString::number(n);
+    }
+    return name;
+}
 } // namespace
 
 QString keepUnreadableCopy(const QString &path, const QDateTime &now)
 {
     if (const QString earlier = earlierKeptFile(path); !earlier.isEmpty())
         return earlier;
-
-    const QString base = path + u".unreadable-"_s + now.toString(u"yyyyMMdd-HHmmss"_s);
-    QString kept = base;
-    for (int n = 2; QFileInfo::exists(kept) || QFileInfo(kept).isSymLink(); ++n) {
-        if (n > 1000)
-            return {};
-        kept = base + u'-' + QString::number(n);
-    }
+    const QString kept = freeNameAside(path, u"unreadable"_s, now);
+    if (kept.isEmpty())
+        return {};
     // Renaming costs no space and copies nothing. A link is given a copy of
     // its target instead (moving the link would leave the target to be
     // written over), and so is a file the folder does not let go of (a
@@ -350,6 +358,16 @@ QString keepUnreadableCopy(const QString &path, const QDateTime &now)
         return {};
     syncFolder(original.absolutePath());
     return kept;
+}
+
+QString keepCopy(const QString &path, const QString &tag, const QDateTime &now)
+{
+    // The file stays in place: this copy is a backup, not a removal.
+    const QString copy = freeNameAside(path, tag, now);
+    if (copy.isEmpty() || !QFile::copy(path, copy))
+        return {};
+    syncFolder(QFileInfo(path).absolutePath());
+    return copy;
 }
 
 } // namespace QuestionSetFile

@@ -79,4 +79,7 @@ QString writeFailureReason(const QString &path, qint64 size);
 // when the original could not be kept.
 QString keepUnreadableCopy(const QString &path, const QDateTime &now);
 
+// The same with another word in the name: "<path>.<tag>-YYYYMMDD-HHMMSS".
+QString keepCopy(const QString &path, const QString &tag, const QDateTime &now);
+
 } // namespace QuestionSetFile

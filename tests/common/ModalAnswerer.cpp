@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QMessageBox>
 
 ModalAnswerer::ModalAnswerer(QString buttonText, QObject *parent)
@@ -24,6 +25,8 @@ void ModalAnswerer::poll()
         box->setProperty("answered", true);
         texts.append(box->text());
         informativeTexts.append(box->informativeText());
+        if (box->checkBox() && mcheckBox >= 0)
+            box->checkBox()->setChecked(mcheckBox == 1);
         QAbstractButton *chosen = nullptr;
         const auto buttons = box->buttons();
         for (QAbstractButton *button : buttons) {

@@ -19,6 +19,8 @@ public:
     ~ModalAnswerer() override;
 
     void setButtonText(const QString &text) { mbuttonText = text; }
+    // Ticks (or clears) a box's check box, where it has one, before answering.
+    void setCheckBox(bool checked) { mcheckBox = checked ? 1 : 0; }
     // Text and informative text of every box answered so far, in order.
     QStringList texts;
     QStringList informativeTexts;
@@ -27,5 +29,6 @@ private:
     void poll();
 
     QString mbuttonText;
+    int mcheckBox = -1; // -1: leave it as it is
     QTimer mtimer;
 };

@@ -3,6 +3,7 @@
 // mutations, and every input the fuzzer ever found (fuzz/regressions/).
 #include "DefaultQuestionSet.h"
 #include "RoundTrip.h"
+#include "RoundTripInputs.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -18,42 +19,9 @@ private slots:
     void edgeCases_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("default set") << defaultQuestionSetText();
-        QTest::newRow("empty") << QByteArray();
-        QTest::newRow("unsorted answers")
-            << QByteArray("{\"questions\":[{\"pointModifier\":1,\"caption\":\"Q\",\"answers\":[{"
-                          "\"amount\":5,\"caption\":\"a\"},{\"amount\":34,\"caption\":\"b\"}]}]}");
-        QTest::newRow("cut short, unsorted") << QByteArray(
-            "{\"questions\":[{\"pointModifier\":1,\"caption\":\"Q\",\"answers\":[{\"amount\":5,"
-            "\"caption\":\"a\"},{\"amount\":34,\"caption\":\"b\"},{\"amount\":1}]}]}");
-        QTest::newRow("types") << QByteArray(
-            "{\"questions\":[{\"pointModifier\":2.5,\"caption\":42,\"answers\":[{\"amount\":\"7\","
-            "\"caption\":true}]}],\"gameName1\":5,\"gameName2\":null}");
-        QTest::newRow("limits") << QByteArray(
-            "{\"questions\":[{\"pointModifier\":9223372036854775807,\"caption\":\"Q\",\"answers\":["
-            "{\"amount\":-9223372036854775808,\"caption\":\"a\"},{\"amount\":1e30,\"caption\":"
-            "\"b\"},{\"amount\":-1e30,\"caption\":\"c\"}]}]}");
-        QTest::newRow("lone surrogates")
-            << QByteArray("{\"questions\":[{\"pointModifier\":1,\"caption\":"
-                          "\"\\ud800\\udc00\\udc00x\\ud800\",\"answers\":[]}]}");
-        QTest::newRow("escaped controls")
-            << QByteArray("{\"questions\":[],\"gameName1\":"
-                          "\"\\u0000\\u001f\\u007f\\u00ad\\u2028\\ufeff\\uffff\"}");
-        QTest::newRow("not objects")
-            << QByteArray("{\"questions\":[1,\"zwei\",null,[],{\"pointModifier\":1,\"caption\":"
-                          "\"Q\",\"answers\":[]}]}");
-        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF{\"questions\":[]}");
-        QTest::newRow("deep") << QByteArray(2000, '[') + QByteArray(2000, ']');
-        QTest::newRow("duplicate keys")
-            << QByteArray("{\"questions\":[],\"questions\":[{\"pointModifier\":1,\"caption\":\"Q\","
-                          "\"answers\":[]}]}");
-        const QDir regressions(QStringLiteral(REGRESSION_DIR));
-        const auto files = regressions.entryInfoList(QDir::Files);
-        for (const QFileInfo &file : files) {
-            QFile f(file.filePath());
-            if (f.open(QIODevice::ReadOnly))
-                QTest::newRow(qPrintable(u"found: "_s + file.fileName())) << f.readAll();
-        }
+        const auto inputs = RoundTripInputs::edgeCases();
+        for (const auto &[name, bytes] : inputs)
+            QTest::newRow(qPrintable(name)) << bytes;
     }
     void edgeCases()
     {
@@ -120,21 +88,7 @@ private slots:
             QCOMPARE(RoundTrip::check(file.left(length)), QString());
         QRandomGenerator random(20261212);
         for (int i = 0; i < 3000; ++i) {
-            QByteArray mutated = file;
-            for (int flips = random.bounded(1, 6); flips > 0; --flips) {
-                const qsizetype at = random.bounded(mutated.size());
-                switch (random.bounded(3)) {
-                case 0:
-                    mutated[at] = char(random.bounded(256));
-                    break;
-                case 1:
-                    mutated.remove(at, random.bounded(1, 8));
-                    break;
-                default:
-                    mutated.insert(at, QByteArray("\"{[:,\\u00").mid(random.bounded(9), 1));
-                    break;
-                }
-            }
+            const QByteArray mutated = RoundTripInputs::mutated(file, random);
             const QString broken = RoundTrip::check(mutated);
             QVERIFY2(broken.isEmpty(),
                      qPrintable(broken + u": "_s + QString::fromLatin1(mutated.toBase64())));
