@@ -17,9 +17,10 @@ class App;
 // result is shown to the host first and applied only when confirmed.
 namespace QuestionImport {
 
-// Larger files are refused before they are read: the program could not read
-// its own file back with a set that large.
-inline constexpr qint64 maxFileSize = QuestionSetFile::maxFileSize;
+// Larger files are refused before they are read: no spreadsheet of quiz
+// questions comes near it, and the set that results must stay well below
+// what the program reads back (QuestionSetFile::maxFileSize).
+inline constexpr qint64 maxFileSize = 32 * 1024 * 1024;
 
 enum class Format { Csv, Json };
 
