@@ -4,13 +4,13 @@
 #include "BoardScenes.h"
 #include "board/BoardRenderer.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
 int main(int argc, char *argv[])
 {
-    QApplication application(argc, argv);
+    QGuiApplication application(argc, argv);
     int maxMeasurements = 0;
     double worst2160 = 0;
     double fill2160 = 0;

@@ -1,7 +1,5 @@
 #include "BeamerControlHolder.h"
 
-#include "beamerControl.h"
-
 #include <algorithm>
 
 void BeamerControlHolder::setState(qint64 value)
@@ -18,6 +16,6 @@ void BeamerControlHolder::setXMiddleWrongCount(qint64 value)
 
 void BeamerControlHolder::repaint()
 {
-    for (beamerControl *view : std::as_const(beamerControls))
+    for (BoardView *view : std::as_const(beamerControls))
         view->requestRepaint();
 }

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "BoardView.h"
 #include "questions/Question.h"
 
 #include <QList>
 #include <QString>
-
-class beamerControl;
 
 // Everything the board shows, shared by all board views, and the list of views
 // to repaint when it changes. One instance per run, owned by App.
@@ -36,7 +35,7 @@ public:
     qint64 openPoints = 0;
 
     // The views in the order they registered; only the views change it.
-    QList<beamerControl *> beamerControls;
+    QList<BoardView *> beamerControls;
 
 private:
     qint64 mstate = BlankBoard;

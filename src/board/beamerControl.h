@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BoardRenderer.h"
+#include "BoardView.h"
 #include "questions/Question.h"
 
 #include <QWidget>
@@ -30,7 +31,7 @@ private:
 
 // A board view: paints the board from the shared board state, scaled to its
 // size. Registers with the board state when it opens, leaves when it closes.
-class beamerControl : public QWidget
+class beamerControl : public QWidget, public BoardView
 {
     Q_OBJECT
 
@@ -43,7 +44,7 @@ public:
     void Event_Close();
 
     // A deferred redraw of the whole board; returns at once.
-    void requestRepaint();
+    void requestRepaint() override;
 
     BeamerCanvas *beamerCanvas = nullptr;
 

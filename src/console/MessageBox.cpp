@@ -14,6 +14,11 @@ void show(QWidget *parent, const QString &text)
     box.exec();
 }
 
+void showOver(QObject *window, const QString &text)
+{
+    show(qobject_cast<QWidget *>(window), text);
+}
+
 bool confirmDelete(QWidget *parent, const QString &text, const QString &explanation)
 {
     QMessageBox box(QMessageBox::Warning, u"Regiemonitor"_s, text, QMessageBox::NoButton, parent);

@@ -3,6 +3,7 @@
 #include "BuildConfig.h"
 #include "German.h"
 #include "MainWindow.h"
+#include "MessageBox.h"
 #include "board/MediaSoundLibrary.h"
 #include "play/playControl.h"
 #include "questions/App.h"
@@ -21,7 +22,7 @@ int runProgram(QApplication &application, const QString &dataFolder,
     QGuiApplication::setDesktopFileName(QString::fromUtf16(BuildConfig::identifier));
     installGermanTranslations();
 
-    App app(dataFolder);
+    App app(dataFolder, &MessageBox::showOver);
     MediaSoundLibrary sounds(MediaSoundLibrary::defaultFolder());
     QNetworkAccessManager network;
     const ConsoleServices services{&sounds, &network,

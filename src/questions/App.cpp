@@ -4,11 +4,12 @@
 #include "DefaultQuestionSet.h"
 #include "QuestionSetFile.h"
 #include "board/BeamerControlHolder.h"
-#include "console/MessageBox.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
+#include <QMetaObject>
 #include <QStandardPaths>
 
 using namespace Qt::Literals::StringLiterals;
@@ -17,7 +18,8 @@ namespace {
 App *theApp = nullptr;
 } // namespace
 
-App::App(const QString &dataFolder, QObject *parent) : QObject(parent), mdataFolder(dataFolder)
+App::App(const QString &dataFolder, MessageFunction showMessage, QObject *parent)
+    : QObject(parent), mdataFolder(dataFolder), mshowMessage(std::move(showMessage))
 {
     Q_ASSERT(!theApp);
     theApp = this;
@@ -50,12 +52,13 @@ QString App::filePath() const
     return mdataFolder + u"/database.dat"_s;
 }
 
-void App::Event_Open(const std::function<QWidget *()> &createMainWindow)
+void App::Event_Open(const std::function<QObject *()> &createMainWindow)
 {
     load();
     createBeamerControlHolder();
-    QWidget *window = createMainWindow();
-    window->show();
+    QObject *window = createMainWindow();
+    [[maybe_unused]] const bool shown = QMetaObject::invokeMethod(window, "show");
+    Q_ASSERT(shown);
     setActiveWindow(window);
 }
 
@@ -141,7 +144,10 @@ void App::keepOriginalFile(QString message)
 
 void App::showMessage(const QString &text)
 {
-    MessageBox::show(mactiveWindow, text);
+    if (mshowMessage)
+        mshowMessage(mactiveWindow, text);
+    else
+        qWarning().noquote() << text;
 }
 
 void App::save()

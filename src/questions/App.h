@@ -7,7 +7,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -32,8 +31,14 @@ class App : public QObject
     Q_OBJECT
 
 public:
+    // Shows the host a message over `window` (the active window, or none)
+    // and returns when it has been read. The user interface that creates
+    // App provides it; without one, messages go to the log.
+    using MessageFunction = std::function<void(QObject *window, const QString &text)>;
+
     // `dataFolder` is the folder that holds database.dat (created on save).
-    explicit App(const QString &dataFolder, QObject *parent = nullptr);
+    explicit App(const QString &dataFolder, MessageFunction showMessage = {},
+                 QObject *parent = nullptr);
     ~App() override;
 
     static App *instance();
@@ -42,8 +47,9 @@ public:
     static QString defaultDataFolder();
 
     // Start-up: load the set, create the board state, create and show the
-    // main window that `createMainWindow` builds, and remember it.
-    void Event_Open(const std::function<QWidget *()> &createMainWindow);
+    // main window that `createMainWindow` builds, and remember it. The
+    // window is a widget; it is shown through its slot show().
+    void Event_Open(const std::function<QObject *()> &createMainWindow);
 
     void load();
     void save();
@@ -58,8 +64,8 @@ public:
     BeamerControlHolder *beamerControlHolder() const { return mbeamerControlHolder.get(); }
     void createBeamerControlHolder();
 
-    QWidget *activeWindow() const { return mactiveWindow; }
-    void setActiveWindow(QWidget *window) { mactiveWindow = window; }
+    QObject *activeWindow() const { return mactiveWindow; }
+    void setActiveWindow(QObject *window) { mactiveWindow = window; }
 
     QString filePath() const;
     // True after an unreadable file could not be copied aside: from then on
@@ -74,7 +80,8 @@ private:
     void showMessage(const QString &text);
 
     QString mdataFolder;
+    MessageFunction mshowMessage;
     std::unique_ptr<BeamerControlHolder> mbeamerControlHolder;
-    QPointer<QWidget> mactiveWindow;
+    QPointer<QObject> mactiveWindow;
     bool msavingBlocked = false;
 };

@@ -1,7 +1,17 @@
 #include "Json.h"
 
+#include "NumberText.h"
+
+#include <QJsonValue>
+#include <QRegularExpression>
+#include <QVariant>
+
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -201,3 +211,60 @@ QByteArray JsonObject::toJson() const
 {
     return wrapped('{', m_body, '}');
 }
+
+namespace JsonRead {
+
+namespace {
+QJsonValue member(const QJsonObject &object, const QString &key)
+{
+    const auto it = object.constFind(key);
+    if (it == object.constEnd())
+        throw JsonReadError("missing member");
+    return it.value();
+}
+
+qint64 saturatingTruncate(double d)
+{
+    // 2^63 is exactly representable; everything at or beyond it saturates.
+    constexpr double limit = 9223372036854775808.0;
+    if (d >= limit)
+        return std::numeric_limits<qint64>::max();
+    if (d <= -limit)
+        return std::numeric_limits<qint64>::min();
+    return static_cast<qint64>(std::trunc(d));
+}
+} // namespace
+
+qint64 int64Member(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = member(object, key);
+    if (value.isDouble()) {
+        const QVariant v = value.toVariant();
+        if (v.typeId() == QMetaType::LongLong)
+            return v.toLongLong(); // exact, also beyond 2^53
+        return saturatingTruncate(value.toDouble());
+    }
+    if (value.isString()) {
+        static const QRegularExpression plainInteger(u"^-?[0-9]+$"_s);
+        const QString text = value.toString();
+        if (plainInteger.match(text).hasMatch())
+            return NumberText::lenientInt64(text);
+    }
+    throw JsonReadError("not an integer");
+}
+
+QString textMember(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = member(object, key);
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble()) {
+        const QVariant v = value.toVariant();
+        if (v.typeId() == QMetaType::LongLong)
+            return NumberText::decimal(v.toLongLong());
+        return QString::number(value.toDouble(), 'g', 17);
+    }
+    throw JsonReadError("not a text");
+}
+
+} // namespace JsonRead

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 #include <QVarLengthArray>
+
+#include <stdexcept>
 
 // Builders for the compact JSON text of the question-set file. An object
 // keeps its members in the order they are inserted (QJsonObject sorts its
@@ -52,3 +55,25 @@ inline QByteArray toCompactJson(const JsonObject &object)
 // escapes for the other control characters, DEL and invisible format
 // characters; everything else as UTF-8.
 void appendJsonString(JsonBuffer &out, const QString &text);
+
+// Thrown while reading a JSON object when a member is
+// missing or of a type that cannot be read; caught by the reader of the
+// object (a question, the question-set file, the update check).
+class JsonReadError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Conversions of JSON members where the file holds an integer or a text. The
+// system writes only integers and strings there; other values are taken as:
+// - integer: a number is truncated toward zero and saturates at the 64-bit
+//   limits (2.5 -> 2, 1e30 -> the largest value); a string that is a plain
+//   decimal integer ("2", "-7") is read as that number, also saturating;
+// - text: a string as it is; a number as its decimal text (42 -> "42");
+// - anything else (true, null, an array, an object, another string where an
+//   integer is expected) is a read error, like a missing member.
+namespace JsonRead {
+qint64 int64Member(const QJsonObject &object, const QString &key);
+QString textMember(const QJsonObject &object, const QString &key);
+} // namespace JsonRead

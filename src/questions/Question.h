@@ -7,15 +7,6 @@
 #include <QString>
 
 #include <memory>
-#include <stdexcept>
-
-// Thrown while reading a question or answer from JSON when a member is
-// missing or of a type that cannot be read; caught by the question.
-class JsonReadError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // One answer of a question. Shared by reference: the question, the board and
 // the round control all see the same object.
@@ -71,16 +62,3 @@ private:
 };
 
 using QuestionPtr = std::shared_ptr<Question>;
-
-// Conversions of JSON members where the file holds an integer or a text. The
-// system writes only integers and strings there; other values are taken as:
-// - integer: a number is truncated toward zero and saturates at the 64-bit
-//   limits (2.5 -> 2, 1e30 -> the largest value); a string that is a plain
-//   decimal integer ("2", "-7") is read as that number, also saturating;
-// - text: a string as it is; a number as its decimal text (42 -> "42");
-// - anything else (true, null, an array, an object, another string where an
-//   integer is expected) is a read error, like a missing member.
-namespace JsonRead {
-qint64 int64Member(const QJsonObject &object, const QString &key);
-QString textMember(const QJsonObject &object, const QString &key);
-} // namespace JsonRead

@@ -1,6 +1,6 @@
 #include "UpdateCheck.h"
 
-#include "questions/Question.h"
+#include "questions/Json.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,6 +1,7 @@
 #include "board/BeamerControlHolder.h"
 #include "board/BeamerWindow.h"
 #include "board/beamerControl.h"
+#include "console/MessageBox.h"
 #include "questions/App.h"
 
 #include <QApplication>
@@ -31,7 +32,7 @@ class tst_BeamerWindow : public QObject
 private slots:
     void init()
     {
-        app = std::make_unique<App>(tmp.path());
+        app = std::make_unique<App>(tmp.path(), &MessageBox::showOver);
         app->createBeamerControlHolder();
     }
     void cleanup() { app.reset(); }
@@ -57,6 +58,49 @@ private slots:
         window->close();
     }
 
+    // Each board view registers with the board state when it opens, leaves
+    // when it closes (twice is harmless), and paints only when a repaint is
+    // asked for, later, from the event loop.
+    void viewsRegisterAndRepaintOnRequest()
+    {
+        BeamerControlHolder &h = *app->beamerControlHolder();
+
+        beamerControl preview;
+        preview.resize(200, 100);
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        {
+            auto board = std::make_unique<beamerControl>();
+            QCOMPARE(h.beamerControls, (QList<BoardView *>{&preview, board.get()}));
+            board->Event_Close();
+            board->Event_Close();
+            QCOMPARE(h.beamerControls, QList<BoardView *>{&preview});
+        }
+        QCOMPARE(h.beamerControls, QList<BoardView *>{&preview});
+
+        int paints = 0;
+        struct Counter : QObject
+        {
+            int *n;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                if (e->type() == QEvent::Paint)
+                    ++*n;
+                return false;
+            }
+        } counter;
+        counter.n = &paints;
+        preview.beamerCanvas->installEventFilter(&counter);
+        QCoreApplication::processEvents();
+        paints = 0;
+        h.leftPoints = 10;
+        QCoreApplication::processEvents();
+        QCOMPARE(paints, 0);
+        h.repaint();
+        QCOMPARE(paints, 0);
+        QTRY_COMPARE(paints, 1);
+    }
+
     void closingTellsTheHostAndLeavesTheHolder()
     {
         BeamerControlHolder &holder = *app->beamerControlHolder();
@@ -71,7 +115,7 @@ private slots:
         holder.leftPoints = 42;
         window->close();
         QCOMPARE(host.calls, QList<BeamerWindow *>{nullptr});
-        QCOMPARE(holder.beamerControls, QList<beamerControl *>{&preview});
+        QCOMPARE(holder.beamerControls, QList<BoardView *>{&preview});
         QTRY_VERIFY(!window); // deleted
         // The board state is untouched by the window's life.
         QCOMPARE(holder.state(), 3);

@@ -1,9 +1,21 @@
 #include "board/BeamerControlHolder.h"
-#include "board/beamerControl.h"
-#include "questions/App.h"
 
-#include <QTemporaryDir>
+#include <QStringList>
 #include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+// A board view that notes each redraw it is asked for.
+class RecordingView : public BoardView
+{
+public:
+    explicit RecordingView(QString name) : name(std::move(name)) {}
+    void requestRepaint() override { *log << name; }
+    QString name;
+    QStringList *log = nullptr;
+};
+} // namespace
 
 class tst_Holder : public QObject
 {
@@ -42,49 +54,30 @@ private slots:
         QCOMPARE(h.state(), written); // no range check
     }
 
-    void viewsRegisterAndRepaintOnRequest()
+    void repaintAsksEveryViewInOrder()
     {
-        QTemporaryDir tmp;
-        App app(tmp.path());
-        app.createBeamerControlHolder();
-        BeamerControlHolder &h = *app.beamerControlHolder();
+        BeamerControlHolder h;
+        RecordingView preview(u"preview"_s), board(u"board"_s);
+        h.beamerControls = {&preview, &board};
+        QStringList asked;
+        preview.log = board.log = &asked;
 
-        beamerControl preview;
-        preview.resize(200, 100);
-        preview.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&preview));
-        {
-            auto board = std::make_unique<beamerControl>();
-            QCOMPARE(h.beamerControls, (QList<beamerControl *>{&preview, board.get()}));
-            board->Event_Close();
-            board->Event_Close(); // closing twice is harmless
-            QCOMPARE(h.beamerControls, QList<beamerControl *>{&preview});
-        }
-        QCOMPARE(h.beamerControls, QList<beamerControl *>{&preview});
-
-        // A plain field write shows nothing until a repaint is asked for,
-        // which is deferred to the event loop.
-        int paints = 0;
-        struct Counter : QObject
-        {
-            int *n;
-            bool eventFilter(QObject *, QEvent *e) override
-            {
-                if (e->type() == QEvent::Paint)
-                    ++*n;
-                return false;
-            }
-        } counter;
-        counter.n = &paints;
-        preview.beamerCanvas->installEventFilter(&counter);
-        QCoreApplication::processEvents();
-        paints = 0;
+        // A plain field write asks no view; the repaint asks each once, in
+        // the order they registered, and so does each setter.
         h.leftPoints = 10;
-        QCoreApplication::processEvents();
-        QCOMPARE(paints, 0);
+        QVERIFY(asked.isEmpty());
         h.repaint();
-        QCOMPARE(paints, 0);
-        QTRY_COMPARE(paints, 1);
+        QCOMPARE(asked, (QStringList{u"preview"_s, u"board"_s}));
+        asked.clear();
+        h.setState(BeamerControlHolder::AnswerBoard);
+        h.setXMiddleWrongCount(2);
+        QCOMPARE(asked, (QStringList{u"preview"_s, u"board"_s, u"preview"_s, u"board"_s}));
+
+        // A view that left is not asked any more.
+        h.beamerControls.removeOne(&board);
+        asked.clear();
+        h.repaint();
+        QCOMPARE(asked, QStringList{u"preview"_s});
     }
 };
 

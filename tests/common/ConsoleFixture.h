@@ -5,6 +5,7 @@
 #include "board/BeamerControlHolder.h"
 #include "console/German.h"
 #include "console/MainWindow.h"
+#include "console/MessageBox.h"
 #include "console/TWListbox.h"
 #include "questions/App.h"
 
@@ -30,7 +31,7 @@ struct ConsoleFixture
             f.open(QIODevice::WriteOnly);
             f.write(file);
         }
-        app = std::make_unique<App>(folder.path());
+        app = std::make_unique<App>(folder.path(), &MessageBox::showOver);
         if (!services.sounds)
             services.sounds = &sounds;
         if (services.homepageUrl.isEmpty())

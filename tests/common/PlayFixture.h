@@ -3,6 +3,7 @@
 #include "FakeSound.h"
 #include "Marks.h"
 #include "board/BeamerControlHolder.h"
+#include "console/MessageBox.h"
 #include "console/TWListbox.h"
 #include "play/playControl.h"
 #include "questions/App.h"
@@ -25,7 +26,7 @@ struct PlayFixture
 
     explicit PlayFixture(const QList<Planned> &questions = defaultSet())
     {
-        app = std::make_unique<App>(folder.path());
+        app = std::make_unique<App>(folder.path(), &MessageBox::showOver);
         for (const Planned &s : questions) {
             auto q = std::make_shared<Question>();
             q->setCaption(s.caption);

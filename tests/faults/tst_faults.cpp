@@ -2,7 +2,7 @@
 // folder that cannot be written, failing system calls, and starts on files
 // that cannot be used. Nothing the host saved may be lost.
 #include "FaultStates.h"
-#include "ModalAnswerer.h"
+#include "MessageRecorder.h"
 #include "TmpfsMount.h"
 
 #include <QDir>
@@ -112,8 +112,8 @@ private slots:
         TmpfsMount disk(1024);
         if (!disk.isMounted())
             QSKIP(qPrintable(u"cannot mount a tmpfs here: "_s + disk.error()));
-        ModalAnswerer answerer; // the host must not be disturbed: no box at all
-        App app(disk.path());
+        MessageRecorder messages; // the host must not be disturbed: no box at all
+        App app(disk.path(), messages.function());
         const QString file = app.filePath();
         int faults = 0;
         for (long long round = 0; round < 40; ++round) {
@@ -157,7 +157,7 @@ private slots:
             QCOMPARE(readFile(file), FaultStates::bytes(2 * round + 1));
         }
         QVERIFY(faults > 10);
-        QVERIFY(answerer.texts.isEmpty());
+        QVERIFY(messages.texts.isEmpty());
         qInfo("disk-full faults injected: %d, bytes lost: 0", faults);
     }
 
@@ -166,8 +166,8 @@ private slots:
         TmpfsMount disk(1024);
         if (!disk.isMounted())
             QSKIP(qPrintable(u"cannot mount a tmpfs here: "_s + disk.error()));
-        ModalAnswerer answerer;
-        App app(disk.path());
+        MessageRecorder messages;
+        App app(disk.path(), messages.function());
         FaultStates::set(app, 1);
         app.QuestionsChanged();
         for (long long i = 2; i < 12; ++i) {
@@ -179,7 +179,7 @@ private slots:
             app.QuestionsChanged();
             QCOMPARE(readFile(app.filePath()), FaultStates::bytes(i));
         }
-        QVERIFY(answerer.texts.isEmpty());
+        QVERIFY(messages.texts.isEmpty());
     }
 
     // System calls of the save failing one by one (injected with strace):
@@ -245,12 +245,12 @@ private slots:
                 QVERIFY(f.open(QIODevice::WriteOnly));
                 f.write(bytes);
             }
-            ModalAnswerer answerer;
-            App app(folder.path());
+            MessageRecorder messages;
+            App app(folder.path(), messages.function());
             app.load();
             if (QuestionSetFile::parse(bytes).problem == QuestionSetFile::Problem::None)
                 continue; // by chance a readable file
-            QCOMPARE(answerer.texts.size(), 1);
+            QCOMPARE(messages.texts.size(), 1);
             const QStringList copies =
                 QDir(folder.path()).entryList({u"database.dat.unreadable-*"_s});
             QCOMPARE(copies.size(), 1);

@@ -1,4 +1,4 @@
-#include "ModalAnswerer.h"
+#include "MessageRecorder.h"
 #include "TmpfsMount.h"
 #include "board/BeamerControlHolder.h"
 #include "questions/App.h"
@@ -36,7 +36,7 @@ QStringList unreadableCopies(const QString &folder)
 }
 
 // Records what the change broadcast tells the main window.
-class FakeWindow : public QWidget, public QuestionSetWindow
+class FakeWindow : public QObject, public QuestionSetWindow
 {
 public:
     void QuestionsDataChanged() override { log << u"refresh"_s; }
@@ -199,19 +199,19 @@ private slots:
         QTemporaryDir tmp;
         writeFile(tmp.path() + u"/database.dat"_s, stored);
 
-        ModalAnswerer answerer;
-        App app(tmp.path());
+        MessageRecorder messages;
+        App app(tmp.path(), messages.function());
         app.load();
 
-        QCOMPARE(answerer.texts.size(), 1);
+        QCOMPARE(messages.texts.size(), 1);
         const QStringList copies = unreadableCopies(tmp.path());
         QCOMPARE(copies.size(), 1);
         QVERIFY(QRegularExpression(u"^database\\.dat\\.unreadable-\\d{8}-\\d{6}$"_s)
                     .match(copies.first())
                     .hasMatch());
         QCOMPARE(readFile(tmp.path() + u'/' + copies.first()), stored);
-        QVERIFY2(answerer.texts.first().contains(tmp.path() + u'/' + copies.first()),
-                 qPrintable(answerer.texts.first()));
+        QVERIFY2(messages.texts.first().contains(tmp.path() + u'/' + copies.first()),
+                 qPrintable(messages.texts.first()));
         QTEST(int(app.questions.size()), "questionsRead");
         QTEST(app.gameName1, "gameName1");
         // The file now holds what could be read, in the program's layout.
@@ -225,10 +225,10 @@ private slots:
         const QByteArray stored =
             R"({"questions":[{"caption":"Q","answers":[{"amount":5,"caption":"a"}]}]})";
         writeFile(tmp.path() + u"/database.dat"_s, stored);
-        ModalAnswerer answerer;
-        App app(tmp.path());
+        MessageRecorder messages;
+        App app(tmp.path(), messages.function());
         app.load();
-        QVERIFY(answerer.texts.isEmpty());
+        QVERIFY(messages.texts.isEmpty());
         const QStringList copies = unreadableCopies(tmp.path());
         QCOMPARE(copies.size(), 1);
         QCOMPARE(readFile(tmp.path() + u'/' + copies.first()), stored);
@@ -240,12 +240,12 @@ private slots:
         // no copy of it can be made, so nothing is written for the run.
         QTemporaryDir tmp;
         QVERIFY(QDir().mkpath(tmp.path() + u"/database.dat"_s));
-        ModalAnswerer answerer;
-        App app(tmp.path());
+        MessageRecorder messages;
+        App app(tmp.path(), messages.function());
         app.load();
-        QCOMPARE(answerer.texts.size(), 1);
-        QVERIFY(answerer.texts.first().startsWith(u"Error accessing file."_s));
-        QVERIFY(answerer.texts.first().contains(u"keine Sicherungskopie"_s));
+        QCOMPARE(messages.texts.size(), 1);
+        QVERIFY(messages.texts.first().startsWith(u"Error accessing file."_s));
+        QVERIFY(messages.texts.first().contains(u"keine Sicherungskopie"_s));
         QVERIFY(app.savingBlocked());
         QVERIFY(app.questions.isEmpty());
         QVERIFY(QFileInfo(app.filePath()).isDir());
@@ -271,13 +271,13 @@ private slots:
         QTemporaryDir tmp;
         const QString folder = tmp.path() + u"/de.regiemonitor.Regiemonitor"_s;
         writeFile(folder, "not a folder");
-        ModalAnswerer answerer;
-        App app(folder);
+        MessageRecorder messages;
+        App app(folder, messages.function());
         app.load();
         // Nothing could be written or read: an empty set with the defaults.
         QVERIFY(app.questions.isEmpty());
         QCOMPARE(app.gameName1, u"TRAU"_s);
-        QVERIFY(answerer.texts.isEmpty());
+        QVERIFY(messages.texts.isEmpty());
         QCOMPARE(readFile(folder), QByteArray("not a folder"));
     }
 
@@ -288,10 +288,10 @@ private slots:
             QSKIP(qPrintable(u"cannot mount a tmpfs here: "_s + disk.error()));
         writeFile(disk.path() + u"/database.dat"_s, "kaputt");
         QVERIFY(disk.setReadOnly(true));
-        ModalAnswerer answerer;
-        App app(disk.path());
+        MessageRecorder messages;
+        App app(disk.path(), messages.function());
         app.load();
-        QCOMPARE(answerer.texts.size(), 1);
+        QCOMPARE(messages.texts.size(), 1);
         QVERIFY(app.savingBlocked());
         // Even once the disk is writable again, this run writes nothing.
         QVERIFY(disk.setReadOnly(false));
