@@ -5,8 +5,9 @@
 
 class QAction;
 
-// The program's one menu bar: "&File" with "&Quit", and "&Edit" with the
-// standard editing commands, which act on the text field that has the focus.
+// The program's one menu bar: "&File" with "&Quit", "&Edit" with the
+// standard editing commands, which act on the text field that has the focus,
+// and "Hilfe" with the host's guide and the about box.
 class MainMenuBar : public QMenuBar
 {
     Q_OBJECT
@@ -24,6 +25,9 @@ public:
     QAction *EditPaste;
     QAction *EditClear;
     QAction *EditSelectAll;
+    QMenu *HelpMenu;
+    QAction *HelpGuide;
+    QAction *HelpAbout;
 
 private:
     explicit MainMenuBar(QWidget *parent = nullptr);
