@@ -1,5 +1,6 @@
-// The show's hot paths: uncovering an answer until both board views have
-// painted it, and the intro's length measured with its real timer.
+// The show's hot paths: uncovering an answer (with Space in the list, and
+// with its key "1" to "5") until both board views have painted it, and the
+// intro's length measured with its real timer.
 #include "BenchSupport.h"
 #include "board/BeamerControlHolder.h"
 #include "board/BeamerWindow.h"
@@ -13,6 +14,9 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
 
 namespace {
 // Counts the paints of a widget.
@@ -56,38 +60,59 @@ int main(int argc, char *argv[])
     QApplication::processEvents();
 
     // Several questions, each picked, its pause spent, and every answer
-    // uncovered for the first time with Space.
+    // uncovered for the first time by `uncover(row)`; the times from the
+    // press until both board views have painted.
     PaintCounter previewPaints(panel.beamerControl1->beamerCanvas);
     PaintCounter boardPaints(board.beamerControl1->beamerCanvas);
-    QList<double> times;
-    for (int question = 0; question < 8; ++question) {
-        panel.questionsListbox->setSelectedRow(question);
-        pressSpace(panel.questionsListbox);
-        // The three seconds of the multiplier screen, in which the board
-        // views prepare the answer board.
-        QElapsedTimer pause;
-        pause.start();
-        while (pause.elapsed() < 300)
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-        panel.answerShowTimer_Action();
-        QApplication::processEvents();
-        for (int row = 0; row < 5; ++row) {
-            panel.answersListbox->setSelectedRow(row);
-            const int before[2] = {previewPaints.paints, boardPaints.paints};
-            QElapsedTimer timer;
-            timer.start();
-            pressSpace(panel.answersListbox);
-            while (previewPaints.paints == before[0] || boardPaints.paints == before[1])
+    const auto measure = [&](int firstQuestion, const std::function<void(int)> &uncover) {
+        QList<double> times;
+        for (int question = firstQuestion; question < firstQuestion + 8; ++question) {
+            panel.questionsListbox->setSelectedRow(question);
+            pressSpace(panel.questionsListbox);
+            // The three seconds of the multiplier screen, in which the board
+            // views prepare the answer board.
+            QElapsedTimer pause;
+            pause.start();
+            while (pause.elapsed() < 300)
                 QApplication::processEvents(QEventLoop::AllEvents, 5);
-            times << timer.nsecsElapsed() / 1e6;
+            panel.answerShowTimer_Action();
+            QApplication::processEvents();
+            for (int row = 0; row < 5; ++row) {
+                const int before[2] = {previewPaints.paints, boardPaints.paints};
+                QElapsedTimer timer;
+                timer.start();
+                uncover(row);
+                while (previewPaints.paints == before[0] || boardPaints.paints == before[1])
+                    QApplication::processEvents(QEventLoop::AllEvents, 5);
+                times << timer.nsecsElapsed() / 1e6;
+            }
+            panel.leftPointsAdd_Action();
+            panel.questionCancelButton_Action();
         }
-        panel.leftPointsAdd_Action();
-        panel.questionCancelButton_Action();
-    }
+        return times;
+    };
+
+    // With Space on the selected row.
+    QList<double> times = measure(0, [&](int row) {
+        panel.answersListbox->setSelectedRow(row);
+        pressSpace(panel.answersListbox);
+    });
     Bench::report("reveal_to_painted_2160_first_ms", times.first(), "ms");
     std::sort(times.begin(), times.end());
     Bench::report("reveal_to_painted_2160_ms", times.at(times.size() / 2), "ms");
     Bench::report("reveal_to_painted_2160_max_ms", times.last(), "ms");
+
+    // With the answers' keys "1" to "5", pressed in the active panel: the
+    // key goes through its shortcut to the list's handler.
+    panel.activateWindow();
+    QElapsedTimer activation;
+    activation.start();
+    while (QApplication::activeWindow() != &panel && activation.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    times = measure(8, [&](int row) { QTest::keyClick(&panel, Qt::Key(Qt::Key_1 + row)); });
+    std::sort(times.begin(), times.end());
+    Bench::report("key_to_painted_2160_ms", times.at(times.size() / 2), "ms");
+    Bench::report("key_to_painted_2160_max_ms", times.last(), "ms");
 
     // The intro with its real timer, from the press to the blank board.
     QApplication::processEvents();

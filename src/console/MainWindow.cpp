@@ -10,6 +10,7 @@
 #include "update/UpdateCheck.h"
 #include "update/UpdateWindow.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QLabel>
@@ -133,6 +134,11 @@ void MainWindow::createControls()
     named(playControl1, "playControl1");
     playControl1->hide();
     manchors.add(playControl1, {20, 57, 1010, 550}, L | T | R | B);
+    // One line in the margin below the tabs.
+    keyLegendLabel = new QLabel(content);
+    named(keyLegendLabel, "keyLegendLabel");
+    manchors.add(keyLegendLabel, {20, 608, 1010, 20}, L | R | B);
+    updateKeyLegend();
 
     // The tabs lay out their pages late; place the controls again then.
     content->installEventFilter(this);
@@ -146,6 +152,8 @@ void MainWindow::createControls()
 void MainWindow::connectHandlers()
 {
     connect(playOpenWindow, &QPushButton::clicked, this, &MainWindow::playOpenWindow_Action);
+    connect(mainPanel, &QTabWidget::currentChanged, this, &MainWindow::updateKeyLegend);
+    connect(playControl1->keysCheckbox, &QCheckBox::toggled, this, &MainWindow::updateKeyLegend);
     connect(gameName1Field, &QLineEdit::textEdited, this, &MainWindow::gameName1Field_TextChange);
     connect(gameName2Field, &QLineEdit::textEdited, this, &MainWindow::gameName2Field_TextChange);
     connect(prepareQuestions, &TWListbox::change, this, &MainWindow::prepareQuestions_Change);
@@ -184,6 +192,12 @@ void MainWindow::Event_Open()
     updateUi();
     updateAnswerCountLabel();
     appUpdateCheck();
+}
+
+void MainWindow::updateKeyLegend()
+{
+    keyLegendLabel->setText(Keys::legend(playControl1->keysCheckbox->isChecked()));
+    keyLegendLabel->setVisible(mainPanel->currentWidget() == mplayTab);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -310,6 +324,7 @@ void MainWindow::setBeamerWindow(BeamerWindow *window)
 {
     mbeamerWindow = window;
     playControl1->beamerWindow = window;
+    playControl1->addBoardWindowKeys(window);
     playControl1->setVisible(window != nullptr);
     playOpenWindow->setVisible(window == nullptr);
 }

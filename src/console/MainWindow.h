@@ -94,6 +94,7 @@ public:
     QLineEdit *gameName2Field;
     QPushButton *playOpenWindow;
     playControl *playControl1;
+    QLabel *keyLegendLabel; // the keys of a round, while "Spielen" shows
     UpdateCheck *updateCheckUrlConnection = nullptr;
 
 protected:
@@ -105,6 +106,7 @@ private:
     void createControls();
     void connectHandlers();
     void Event_Open();
+    void updateKeyLegend();
     // Where a control of a tab stands, given in the window's coordinates.
     void placeInWindow(QWidget *widget, const QRect &windowRect);
     void showContextMenu(TWListbox *list, const QPoint &position,

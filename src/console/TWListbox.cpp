@@ -1,6 +1,8 @@
 #include "TWListbox.h"
 
+#include <QColor>
 #include <QDropEvent>
+#include <QFont>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -32,6 +34,20 @@ void ListboxModel::setCellCheck(int row, bool checked)
     emit dataChanged(cell, cell, {Qt::CheckStateRole});
 }
 
+void ListboxModel::setRowDone(std::function<bool(int row)> done, const QString &tooltip)
+{
+    mrowDone = std::move(done);
+    mdoneTooltip = tooltip;
+    if (mrowCount > 0)
+        emit dataChanged(index(0, 0), index(mrowCount - 1, columnCount() - 1));
+}
+
+void ListboxModel::restyleRow(int row)
+{
+    if (row >= 0 && row < mrowCount)
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
 Qt::DropActions ListboxModel::supportedDropActions() const
 {
     return Qt::MoveAction;
@@ -51,6 +67,18 @@ QVariant ListboxModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= mrowCount)
         return {};
+    if (mrowDone &&
+        (role == Qt::ForegroundRole || role == Qt::FontRole || role == Qt::ToolTipRole)) {
+        if (!mrowDone(index.row()))
+            return {};
+        if (role == Qt::ForegroundRole)
+            return QColor(Qt::gray);
+        if (role == Qt::ToolTipRole)
+            return mdoneTooltip;
+        QFont font;
+        font.setItalic(true);
+        return font;
+    }
     if (index.column() == mcheckColumn) {
         if (role == Qt::CheckStateRole)
             return mchecks.at(index.row()) ? Qt::Checked : Qt::Unchecked;

@@ -27,6 +27,12 @@ public:
     bool cellCheck(int row) const;
     void setCellCheck(int row, bool checked);
 
+    // Rows that are done show dimmed and in italics, with `tooltip`. The
+    // function is asked at every paint, so it outlives setRows.
+    void setRowDone(std::function<bool(int row)> done, const QString &tooltip);
+    // The row's look may have changed.
+    void restyleRow(int row);
+
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -45,6 +51,8 @@ private:
     int mrowCount = 0;
     CellText mcellText;
     QList<bool> mchecks;
+    std::function<bool(int row)> mrowDone;
+    QString mdoneTooltip;
 };
 
 // The list box of the console and the play panel: a heading row that never

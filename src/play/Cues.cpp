@@ -67,3 +67,11 @@ std::shared_ptr<Sound> playControl::LQ_Correct_Answer_01()
 {
     return cachedSound(mcorrectSound, u"LQ_Correct_Answer_01.wav"_s);
 }
+
+void playControl::stopAllCues()
+{
+    for (const CachedSound *cue : {&mintroSound, &mwrongSound, &mcorrectSound}) {
+        if (cue->sound && cue->sound->isPlaying())
+            cue->sound->stop();
+    }
+}

@@ -14,17 +14,6 @@ namespace {
 constexpr qint64 scrambledSteps = 14;
 constexpr qint64 plainSteps = 5;
 constexpr qint64 stopStep = 1000000;
-
-// Each character hidden behind "_" with probability one half.
-QString scrambled(const QString &text)
-{
-    QString result = text;
-    for (QChar &c : result) {
-        if (QRandomGenerator::global()->bounded(2) == 1)
-            c = u'_';
-    }
-    return result;
-}
 } // namespace
 
 void playControl::introButton_Action()
@@ -51,8 +40,8 @@ void playControl::introTimer_Action(CounterTimer &timer)
     ++timer.stepCounter;
     const App &app = *App::instance();
     if (timer.stepCounter <= scrambledSteps) {
-        holder().logoLabel1Text = scrambled(app.gameName1);
-        holder().logoLabel2Text = scrambled(app.gameName2);
+        holder().logoLabel1Text = scrambledTitle(app.gameName1, *QRandomGenerator::global());
+        holder().logoLabel2Text = scrambledTitle(app.gameName2, *QRandomGenerator::global());
         holder().setState(BeamerControlHolder::TitleScreen);
     } else if (timer.stepCounter <= scrambledSteps + plainSteps) {
         holder().logoLabel1Text = app.gameName1;

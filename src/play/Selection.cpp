@@ -52,6 +52,7 @@ void playControl::questionSelectionChanged(int row, int column)
     holder().setState(BeamerControlHolder::MultiplierScreen);
     holder().question = question;
     answerShowTimer.start();
+    markPlayed(question);
 
     // Every pick starts with all answers covered, also for a question
     // that was played before.

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
@@ -26,6 +27,7 @@ playControl::playControl(SoundLibrary &sounds, QWidget *parent) : QWidget(parent
 {
     resize(designWidth, designHeight);
     createControls();
+    createShortcuts();
     connectHandlers();
     updateUi(); // Event_Open
 }
@@ -212,6 +214,9 @@ void playControl::updateUi()
     at(questionsListbox, questionsListbox->x(), int(half - 30));
     at(answersListbox, int(half + 10), int(half - 30));
     at(answerLabel, int(half + 10), answerLabel->width());
+    // "Tastenkürzel" heads the right half, clear of the volume slider.
+    at(keysCheckbox, std::max(int(half + 10), volumeSlider->x() + volumeSlider->width() + 12),
+       keysCheckbox->width());
     at(countPointsCheckbox, answerLabel->x() + answerLabel->width(), countPointsCheckbox->width());
     at(questionCancelButton, int(half - 10 - questionCancelButton->width()),
        questionCancelButton->width());

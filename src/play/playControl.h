@@ -3,6 +3,7 @@
 #include "board/CounterTimer.h"
 #include "board/Sound.h"
 #include "console/Anchors.h"
+#include "play/Keys.h"
 #include "questions/Question.h"
 
 #include <QPointer>
@@ -19,6 +20,7 @@ class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QShortcut;
 class QSlider;
 class TWListbox;
 class beamerControl;
@@ -97,6 +99,15 @@ public:
     void questionsListbox_KeyDown(QKeyEvent *event);
     void answersListbox_CellAction(int row, int column);
     void answersListbox_KeyDown(QKeyEvent *event);
+    void keysCheckbox_Action();
+    // The letters and digits work in the board window too.
+    void addBoardWindowKeys(QWidget *boardWindow);
+
+    // Stops the intro (as its button does) and every cue that sounds.
+    void stopIntroAndCues();
+    void stopAllCues();
+    // Whether the question has been on the board in this run.
+    bool isPlayed(const Question *question) const { return mplayed.isPlayed(question); }
 
     QPointer<BeamerWindow> beamerWindow; // kept for the main window, not used here
     std::shared_ptr<Sound> soundPlayer;  // the cue started last
@@ -108,6 +119,7 @@ public:
     QPushButton *questionCancelButton;
     QLabel *answerLabel;
     QCheckBox *countPointsCheckbox;
+    QCheckBox *keysCheckbox; // "Tastenkürzel": the letters and digits on or off
     TWListbox *questionsListbox;
     TWListbox *answersListbox;
     QLabel *Label5;
@@ -161,6 +173,15 @@ private:
     void countWrong(qint64 wrong, void (playControl::*setter)(qint64));
     void toggleMarkOfSelectedRow(TWListbox *list, void (playControl::*changed)(int, int));
 
+    // The keys of a round; each runs the handler of its control.
+    void createShortcuts();
+    void addShortcuts(QWidget *window, bool withEscape);
+    void runKeyStep(const Keys::Binding &binding);
+    QPushButton *buttonFor(Keys::Step step) const; // the button a key presses, if any
+    void toggleMarkByKey(TWListbox *list, int row, void (playControl::*changed)(int, int));
+    void nextQuestionByKey();
+    void markPlayed(const QuestionPtr &question);
+
     SoundLibrary &msounds;
     CachedSound mintroSound;
     CachedSound mwrongSound;
@@ -175,4 +196,6 @@ private:
     qint64 mquestionIndex = -1;
     QuestionPtr mactiveQuestion;
     QList<AnswerPtr> manswerRows; // the answers list's rows, in order
+    PlayedQuestions mplayed;
+    QList<std::pair<QPointer<QShortcut>, Keys::Step>> mshortcuts;
 };
