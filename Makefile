@@ -3,6 +3,8 @@
 JOBS ?= $(shell nproc)
 BENCH_ARGS ?=
 FUZZ_SECONDS ?= 600
+# Extra cache settings for both presets, e.g. CI's -DREGIEMONITOR_WERROR=ON.
+CMAKE_OPTIONS ?=
 SOAK_ACTIONS ?= 200000
 
 .PHONY: setup configure build run test configure-asan test-asan bench screenshots package fuzz soak format format-check clean
@@ -11,7 +13,7 @@ setup:
 	@./tools/install-deps.sh
 
 configure: setup
-	@cmake --preset dev >/dev/null
+	@cmake --preset dev $(CMAKE_OPTIONS) >/dev/null
 
 build: configure
 	@cmake --build --preset dev -j $(JOBS)
@@ -23,7 +25,7 @@ test: build
 	ctest --preset dev -j $(JOBS)
 
 configure-asan: setup
-	@cmake --preset dev-asan >/dev/null
+	@cmake --preset dev-asan $(CMAKE_OPTIONS) >/dev/null
 
 test-asan: configure-asan
 	@cmake --build --preset dev-asan -j $(JOBS)

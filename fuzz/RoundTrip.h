@@ -15,8 +15,7 @@ namespace RoundTrip {
 
 inline QByteArray written(const QuestionSetFile::Content &content)
 {
-    return toCompactJson(
-        QuestionSetFile::toJson(content.questions, content.gameName1, content.gameName2));
+    return QuestionSetFile::toBytes(content.questions, content.gameName1, content.gameName2);
 }
 
 inline bool sameSet(const QuestionSetFile::Content &a, const QuestionSetFile::Content &b)

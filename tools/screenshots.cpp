@@ -8,6 +8,7 @@
 #include "console/German.h"
 #include "console/MainWindow.h"
 #include "console/TWListbox.h"
+#include "console/TechnikCheck.h"
 #include "play/playControl.h"
 #include "questions/App.h"
 
@@ -57,7 +58,11 @@ bool boardPictures(const QString &folder)
                              QStringLiteral(".png")))
             return false;
     }
-    return true;
+    QImage picture(1920, 1080, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    BoardRenderer().paintTestPicture(painter, picture.width(), picture.height());
+    painter.end();
+    return save(picture, folder + QStringLiteral("/board-testpicture.png"));
 }
 
 // The console with the default set, a question selected, then a round in
@@ -77,6 +82,29 @@ bool consolePictures(const QString &folder, bool desktop)
     settle();
     bool ok =
         desktop || save(window->grab().toImage(), folder + QStringLiteral("/console-prepare.png"));
+
+    // A question whose answers the board would cut, marked in the lists,
+    // and the pre-show check listing them.
+    auto wordy = std::make_shared<Question>();
+    wordy->setCaption(QStringLiteral("Was gehört unbedingt auf eine Hochzeit?"));
+    wordy->answer(QStringLiteral("Torte"), 38);
+    wordy->answer(QStringLiteral("Blumen / Sträuße für die Brautmutter und alle Tanten"), 27);
+    wordy->answer(QStringLiteral("Reden der Trauzeugen und der besten Freunde des Paares"), 16);
+    wordy->answer(QStringLiteral("Musik"), 12);
+    app.questions.prepend(wordy);
+    app.QuestionsChanged();
+    window->prepareQuestions->setSelectedRow(0);
+    settle();
+    if (!desktop) {
+        ok = ok && save(window->grab().toImage(), folder + QStringLiteral("/console-flagged.png"));
+        TechnikCheck *check = window->openTechnikCheck();
+        settle();
+        ok = ok && save(check->grab().toImage(), folder + QStringLiteral("/technik-check.png"));
+        check->close();
+    }
+    app.questions.removeFirst();
+    app.QuestionsChanged();
+    window->prepareQuestions->setSelectedRow(1);
 
     window->mainPanel->setCurrentIndex(1);
     window->playOpenWindow_Action();

@@ -9,6 +9,7 @@ mkdir -p "$out" docs
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 QT_QPA_PLATFORM=offscreen "$build/tools/regiemonitor_screenshots" "$out"
 xvfb-run -a -s "-screen 0 2000x700x24" "$build/tools/regiemonitor_screenshots" --desktop "$out"
-for picture in console-prepare console-play board-answers board-answers_crosses board-title_short desktop; do
+for picture in console-prepare console-play board-answers board-answers_crosses board-title_short desktop \
+    console-flagged technik-check board-testpicture; do
     cp "$out/$picture.png" "docs/$picture.png"
 done

@@ -1,5 +1,7 @@
 #include "BeamerControlHolder.h"
 
+#include "questions/NumberText.h"
+
 #include <algorithm>
 
 void BeamerControlHolder::setState(qint64 value)
@@ -10,7 +12,7 @@ void BeamerControlHolder::setState(qint64 value)
 
 void BeamerControlHolder::setXMiddleWrongCount(qint64 value)
 {
-    mxMiddleWrongCount = std::min<qint64>(value, 3);
+    mxMiddleWrongCount = shownCrosses(value);
     repaint();
 }
 
@@ -18,4 +20,9 @@ void BeamerControlHolder::repaint()
 {
     for (BoardView *view : std::as_const(beamerControls))
         view->requestRepaint();
+}
+
+QString BeamerControlHolder::multiplierText(qint64 pointModifier)
+{
+    return NumberText::decimal(pointModifier) + QStringLiteral("-Fache Punkte!");
 }

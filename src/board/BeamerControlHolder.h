@@ -4,7 +4,10 @@
 #include "questions/Question.h"
 
 #include <QList>
+#include <QSize>
 #include <QString>
+
+#include <algorithm>
 
 // Everything the board shows, shared by all board views, and the list of views
 // to repaint when it changes. One instance per run, owned by App.
@@ -17,8 +20,15 @@ public:
     qint64 state() const { return mstate; }
     void setState(qint64 value); // stores unchecked and repaints
 
+    // A team's wrong answers beyond this show as this many crosses.
+    static constexpr qint64 maxCrosses = 3;
+    static qint64 shownCrosses(qint64 wrongCount) { return std::min(wrongCount, maxCrosses); }
+
     qint64 xMiddleWrongCount() const { return mxMiddleWrongCount; }
     void setXMiddleWrongCount(qint64 value); // stores at most 3 and repaints
+
+    // The text of the multiplier screen for a question's point modifier.
+    static QString multiplierText(qint64 pointModifier);
 
     // Asks every registered view for a deferred redraw; paints nothing itself.
     void repaint();
@@ -33,6 +43,10 @@ public:
     qint64 leftPoints = 0;
     qint64 rightPoints = 0;
     qint64 openPoints = 0;
+
+    // The size of the board window's board; empty while none is open. The
+    // preview paints at this size, so it shows the same shortened texts.
+    QSize boardWindowSize;
 
     // The views in the order they registered; only the views change it.
     QList<BoardView *> beamerControls;

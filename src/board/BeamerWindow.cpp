@@ -1,6 +1,8 @@
 #include "BeamerWindow.h"
 
+#include "BeamerControlHolder.h"
 #include "beamerControl.h"
+#include "questions/App.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -64,7 +66,77 @@ void BeamerWindow::closeEvent(QCloseEvent *event)
     if (auto *host = dynamic_cast<BeamerWindowHost *>(delegateMainWindow.data()))
         host->setBeamerWindow(nullptr);
     beamerControl1->Event_Close();
+    // The preview goes back to the standard board.
+    if (App::instance() && App::instance()->beamerControlHolder()) {
+        BeamerControlHolder &holder = *App::instance()->beamerControlHolder();
+        holder.boardWindowSize = QSize();
+        holder.repaint();
+    }
     event->accept();
+}
+
+void BeamerWindow::boardSizeChanged()
+{
+    const QSize size = beamerControl1->beamerCanvas->size();
+    if (App::instance() && App::instance()->beamerControlHolder() && isVisible()) {
+        BeamerControlHolder &holder = *App::instance()->beamerControlHolder();
+        if (holder.boardWindowSize != size) {
+            holder.boardWindowSize = size;
+            holder.repaint();
+        }
+    }
+    emit boardResized(size);
+}
+
+BoardPlacement BeamerWindow::placement() const
+{
+    BoardPlacement placement;
+    placement.valid = true;
+    placement.screenName = screen() ? screen()->name() : QString();
+    placement.fullScreen = isFullScreen();
+    placement.geometry = placement.fullScreen ? normalGeometry() : geometry();
+    return placement;
+}
+
+void BeamerWindow::showAt(const BoardPlacement &placement)
+{
+    const auto screens = QGuiApplication::screens();
+    QList<BoardPlacement::Screen> known;
+    for (const QScreen *screen : screens)
+        known.append({screen->name(), screen->geometry()});
+    const BoardPlacement::Target target = placement.targetAmong(known);
+    if (target.screen < 0) {
+        show();
+        return;
+    }
+    QScreen *screen = screens.at(target.screen);
+    setGeometry(target.geometry);
+    if (QWindow *handle = windowHandle())
+        handle->setScreen(screen);
+    if (target.fullScreen)
+        showFullScreenOn(screen);
+    else
+        show();
+}
+
+void BeamerWindow::showFullScreenOn(QScreen *screen)
+{
+    if (!screen)
+        return;
+    if (isFullScreen() && screen == this->screen())
+        return;
+    if (isFullScreen())
+        showNormal();
+    if (screen != this->screen() || !isVisible()) {
+        // Moved there first: the window system puts a full-screen window on
+        // the screen it stands on.
+        if (!screen->geometry().contains(geometry().center()))
+            placeOn(screen);
+        create();
+        windowHandle()->setScreen(screen);
+    }
+    showFullScreen();
+    pointerMoved();
 }
 
 void BeamerWindow::toggleFullScreen()
@@ -151,7 +223,9 @@ void BeamerWindow::changeEvent(QEvent *event)
 bool BeamerWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == beamerControl1->beamerCanvas) {
-        if (event->type() == QEvent::MouseMove) {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show) {
+            boardSizeChanged();
+        } else if (event->type() == QEvent::MouseMove) {
             pointerMoved();
         } else if (event->type() == QEvent::MouseButtonDblClick) {
             toggleFullScreen();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BoardPlacement.h"
+
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -41,8 +43,20 @@ public:
     void moveToScreen(QScreen *screen);
     // The screen that held the board is gone: back to the primary screen.
     void screenRemoved(QScreen *screen);
+    // Full screen on `screen`, in one step.
+    void showFullScreenOn(QScreen *screen);
+
+    // Where the window stands now, for opening the next one there.
+    BoardPlacement placement() const;
+    // Shows the window where `placement` says; a screen that is gone (or
+    // no placement yet) opens it centred on the primary screen.
+    void showAt(const BoardPlacement &placement);
 
     QTimer &cursorHideTimer() { return mcursorHideTimer; }
+
+signals:
+    // The board's size changed (resized, full screen, another screen).
+    void boardResized(QSize size);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -52,6 +66,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void boardSizeChanged();
     void pointerMoved();
     void placeOn(QScreen *screen);
 

@@ -4,6 +4,7 @@
 #include "questions/NumberText.h"
 
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
 
@@ -15,6 +16,13 @@ namespace {
 int truncated(double value)
 {
     return static_cast<int>(std::trunc(value));
+}
+
+QFont boardFont()
+{
+    QFont font(BoardRenderer::fontFamily);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    return font;
 }
 } // namespace
 
@@ -42,9 +50,7 @@ double BoardRenderer::textWidth(QPainter &painter, const QString &text) const
 void BoardRenderer::paint(QPainter &painter, const BeamerControlHolder &holder, int W, int H)
 {
     painter.fillRect(QRectF(0, 0, W, H), background);
-    QFont font(fontFamily);
-    font.setStyleStrategy(QFont::PreferAntialias);
-    painter.setFont(font);
+    painter.setFont(boardFont());
     painter.setPen(foreground);
     setFontSize(painter, 12);
 
@@ -80,10 +86,77 @@ void BoardRenderer::warmUp(QPainter &painter, const BeamerControlHolder &holder,
     future.leftWrong = holder.leftWrong;
     future.rightWrong = holder.rightWrong;
     future.setState(BeamerControlHolder::AnswerBoard);
-    for (qint64 crosses = 1; crosses <= 3; ++crosses) {
+    for (qint64 crosses = 1; crosses <= BeamerControlHolder::maxCrosses; ++crosses) {
         future.setXMiddleWrongCount(crosses);
         paint(painter, future, W, H);
     }
+}
+
+void BoardRenderer::prepare(QPainter &painter, const BeamerControlHolder &holder, int W, int H,
+                            const QList<QString> &multiplierTexts)
+{
+    BeamerControlHolder next;
+    next.logoLabel1Text = holder.logoLabel1Text;
+    next.logoLabel2Text = holder.logoLabel2Text;
+    next.setState(BeamerControlHolder::TitleScreen);
+    paint(painter, next, W, H);
+
+    next.setState(BeamerControlHolder::MultiplierScreen);
+    for (const QString &text : multiplierTexts) {
+        next.multiplyerText = text;
+        paint(painter, next, W, H);
+    }
+
+    // The answer board as it first shows, then with the large crosses,
+    // which are the largest texts of all.
+    next.question = holder.question;
+    next.leftPoints = holder.leftPoints;
+    next.rightPoints = holder.rightPoints;
+    next.openPoints = holder.openPoints;
+    next.leftWrong = holder.leftWrong;
+    next.rightWrong = holder.rightWrong;
+    next.setState(BeamerControlHolder::AnswerBoard);
+    for (qint64 crosses : {0, 1, 2, 3}) {
+        next.setXMiddleWrongCount(crosses);
+        paint(painter, next, W, H);
+    }
+}
+
+void BoardRenderer::setUpTestPicture(BeamerControlHolder &holder)
+{
+    auto question = std::make_shared<Question>();
+    for (const char16_t *text :
+         {u"Blumensträuße für die Brautmutter, die Großmutter und alle Tanten",
+          u"Hochzeitstorte mit fünf Stockwerken und Marzipanfiguren obendrauf",
+          u"Geschenkgutscheine für das Wochenende im Wellnesshotel am See",
+          u"Selbstgeschriebene Reden der Trauzeugen und der besten Freunde",
+          u"Tanzkurs für den Eröffnungswalzer mit dem ganzen Freundeskreis"}) {
+        question->answer(QString::fromUtf16(text), 100);
+    }
+    for (const AnswerPtr &answer : question->answers())
+        answer->visible = true;
+    holder.question = question;
+    holder.leftPoints = 888;
+    holder.openPoints = 500;
+    holder.rightPoints = 999;
+    holder.leftWrong = 3;
+    holder.rightWrong = 3;
+    holder.setXMiddleWrongCount(-1);
+    holder.setState(BeamerControlHolder::AnswerBoard);
+}
+
+void BoardRenderer::paintTestPicture(QPainter &painter, int W, int H)
+{
+    BeamerControlHolder picture;
+    setUpTestPicture(picture);
+    paint(painter, picture, W, H);
+    // A frame on the outermost two pixels: where the projector cuts the
+    // edges, part of it is missing.
+    painter.setPen(Qt::NoPen);
+    const int line = 2;
+    for (const QRectF &edge : {QRectF(0, 0, W, line), QRectF(0, H - line, W, line),
+                               QRectF(0, 0, line, H), QRectF(W - line, 0, line, H)})
+        painter.fillRect(edge, crossRed);
 }
 
 void BoardRenderer::paintTitleScreen(QPainter &painter, const BeamerControlHolder &holder, int W,
@@ -126,7 +199,7 @@ void BoardRenderer::paintAnswerBoard(QPainter &painter, const BeamerControlHolde
     const int drop = truncated(metrics.height() / 4);
     const double crossY = tenth * 10 - drop;
     const auto drawCrosses = [&](qint64 wrong, int offset) {
-        for (int i = 1; i <= 3; ++i) {
+        for (int i = 1; i <= BeamerControlHolder::maxCrosses; ++i) {
             painter.setPen(i <= wrong ? crossRed : unlitGrey);
             drawText(painter, QPointF(third / 4 * i + offset, crossY), u"x"_s);
         }
@@ -139,23 +212,16 @@ void BoardRenderer::paintAnswerBoard(QPainter &painter, const BeamerControlHolde
         const auto &answers = holder.question->answers();
         const int boardHeight = truncated(tenth * 8);
         const int pitch = truncated(double(boardHeight) / double(answers.size() + 1));
-        setFontSize(painter, tenth);
         painter.setPen(foreground);
-        const int margin = truncated(W / 100.0 * 5);
-        const double xx = textWidth(painter, u"XX"_s);
-        const int textStart = truncated(xx + margin);
-        const int amountWidth = truncated(W / 100.0 * 5 + xx);
-        const int amountStart = W - amountWidth;
-        const int textWidth = W - textStart - amountWidth;
+        const AnswerColumns columns = answerColumns(painter, W, H);
         const QFontMetricsF rowMetrics(painter.font(), painter.device());
         for (qsizetype k = 1; k <= answers.size(); ++k) {
             const Answer &answer = *answers.at(k - 1);
             const double y = double(pitch) * double(k);
-            drawText(painter, QPointF(margin, y), NumberText::decimal(k) + u'.');
-            const QString caption = rowMetrics.elidedText(answer.captionBeamer(), Qt::ElideRight,
-                                                          std::max(textWidth, 0));
-            drawText(painter, QPointF(textStart, y), caption);
-            drawText(painter, QPointF(amountStart, y), answer.amountBeamer());
+            drawText(painter, QPointF(columns.margin, y), NumberText::decimal(k) + u'.');
+            drawText(painter, QPointF(columns.textStart, y),
+                     fitToColumn(rowMetrics, answer.captionBeamer(), columns.textWidth));
+            drawText(painter, QPointF(columns.amountStart, y), answer.amountBeamer());
         }
     }
 
@@ -173,6 +239,44 @@ void BoardRenderer::paintAnswerBoard(QPainter &painter, const BeamerControlHolde
         drawTextCenter(painter, W, crosses, truncated(H / 2.0));
         painter.setOpacity(1.0);
     }
+}
+
+BoardRenderer::AnswerColumns BoardRenderer::answerColumns(QPainter &painter, int W, int H)
+{
+    setFontSize(painter, H / 10.0);
+    AnswerColumns columns;
+    columns.margin = truncated(W / 100.0 * 5);
+    const double xx = textWidth(painter, u"XX"_s);
+    columns.textStart = truncated(xx + columns.margin);
+    const int amountWidth = truncated(W / 100.0 * 5 + xx);
+    columns.amountStart = W - amountWidth;
+    columns.textWidth = W - columns.textStart - amountWidth;
+    return columns;
+}
+
+QString BoardRenderer::fitToColumn(const QFontMetricsF &metrics, const QString &text, int width)
+{
+    return metrics.elidedText(text, Qt::ElideRight, std::max(width, 0));
+}
+
+BoardRenderer::AnswerFitter::AnswerFitter(QSize board)
+    : mboard(board), mdevice(1, 1, QImage::Format_ARGB32_Premultiplied)
+{
+    // Sizes are board units, so these widths are those of every device the
+    // board is painted on.
+    const int dotsPerMeter = int(std::lround(96 / 0.0254));
+    mdevice.setDotsPerMeterX(dotsPerMeter);
+    mdevice.setDotsPerMeterY(dotsPerMeter);
+    QPainter painter(&mdevice);
+    painter.setFont(boardFont());
+    BoardRenderer renderer;
+    mwidth = renderer.answerColumns(painter, board.width(), board.height()).textWidth;
+    mfont = painter.font();
+}
+
+QString BoardRenderer::AnswerFitter::fit(const QString &text) const
+{
+    return fitToColumn(QFontMetricsF(mfont, &mdevice), text, mwidth);
 }
 
 void BoardRenderer::drawPoints(QPainter &painter, qint64 value, int slot, int W, int H)

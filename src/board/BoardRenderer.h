@@ -3,9 +3,14 @@
 #include "TextImageCache.h"
 
 #include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QList>
+#include <QSize>
 #include <QString>
 
 class BeamerControlHolder;
+class QFontMetricsF;
 class QPainter;
 
 // Paints the whole board from the board state onto any painter, scaled to
@@ -20,6 +25,17 @@ public:
     static inline const QColor unlitGrey{109, 106, 102};
     static inline const QColor crossRed{255, 0, 0};
     static inline const QString fontFamily = QStringLiteral("Arial");
+    // The board the texts are fitted to while no board window is open.
+    static constexpr QSize standardBoard{1920, 1080};
+
+    // Where the answer rows stand on a W x H board (the row font set).
+    struct AnswerColumns
+    {
+        int margin = 0;      // left edge of the row numbers
+        int textStart = 0;   // left edge of the answer texts
+        int textWidth = 0;   // room for an answer text
+        int amountStart = 0; // left edge of the amounts
+    };
 
     // Paints every layer of the current mode; nothing carries over between
     // calls except the measurement statistics below.
@@ -30,6 +46,45 @@ public:
     // ready when the host uncovers them. Meant for the pause of the
     // multiplier screen.
     void warmUp(QPainter &painter, const BeamerControlHolder &holder, int W, int H);
+
+    // Rasterises, where nobody sees it, the large texts the board may show
+    // next at W x H, so that no first paint has to: the large crosses, the
+    // title lines, the multiplier texts of `multipliers`, and the answer
+    // board as it first shows with the holder's question.
+    void prepare(QPainter &painter, const BeamerControlHolder &holder, int W, int H,
+                 const QList<QString> &multiplierTexts = {});
+
+    // The test picture for the venue: five long answers, every cross lit,
+    // three-digit scores, and a thin frame on the outermost pixels that
+    // shows whether the projector cuts the edges.
+    static void setUpTestPicture(BeamerControlHolder &holder);
+    void paintTestPicture(QPainter &painter, int W, int H);
+
+    // Fits answer texts to the text column of one board size exactly as the
+    // paint does: shortened with "…" where a text is too wide.
+    class AnswerFitter
+    {
+    public:
+        explicit AnswerFitter(QSize board);
+        QString fit(const QString &text) const;
+        QSize board() const { return mboard; }
+
+    private:
+        QSize mboard;
+        QImage mdevice; // measures as a screen of 96 dpi does
+        QFont mfont;
+        int mwidth = 0;
+    };
+
+    // The answer text as a board of that size shows it in its row.
+    static QString answerTextOnBoard(const QString &text, QSize board)
+    {
+        return AnswerFitter(board).fit(text);
+    }
+    static bool boardCutsAnswer(const QString &text, QSize board)
+    {
+        return answerTextOnBoard(text, board) != text;
+    }
 
     // Draws `text` centred in a canvas `canvasWidth` wide on baseline y,
     // lowering the font size until it fits. Leaves the reduced size set.
@@ -46,6 +101,8 @@ private:
     void paintTitleScreen(QPainter &painter, const BeamerControlHolder &holder, int W, int H);
     void paintMultiplierScreen(QPainter &painter, const BeamerControlHolder &holder, int W, int H);
     void paintAnswerBoard(QPainter &painter, const BeamerControlHolder &holder, int W, int H);
+    AnswerColumns answerColumns(QPainter &painter, int W, int H);
+    static QString fitToColumn(const QFontMetricsF &metrics, const QString &text, int width);
     void drawPoints(QPainter &painter, qint64 value, int slot, int W, int H);
     double textWidth(QPainter &painter, const QString &text) const;
     void drawText(QPainter &painter, const QPointF &position, const QString &text);

@@ -14,6 +14,9 @@ public:
     virtual void stop() = 0;
     virtual bool isPlaying() const = 0;
     virtual void setVolume(int volume) = 0;
+    // The peak (0 to 1) of the samples last handed to the sound device, for
+    // a level meter; -1 where the player cannot tell.
+    virtual double outputLevel() const { return -1; }
 };
 
 // Opens the program's sound files by name; null when a file is missing.

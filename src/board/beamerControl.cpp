@@ -23,6 +23,42 @@ BeamerCanvas::BeamerCanvas(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+void BeamerCanvas::setPreview(bool preview)
+{
+    mpreview = preview;
+    update();
+}
+
+QSize BeamerCanvas::boardSize() const
+{
+    if (!mpreview)
+        return size();
+    const BeamerControlHolder *h = holder();
+    return h && !h->boardWindowSize.isEmpty() ? h->boardWindowSize : BoardRenderer::standardBoard;
+}
+
+QRect BeamerCanvas::boardRect() const
+{
+    const QSize board = boardSize();
+    if (board == size() || board.isEmpty())
+        return rect();
+    QRect box(QPoint(), board.scaled(size(), Qt::KeepAspectRatio));
+    box.moveCenter(rect().center());
+    return box;
+}
+
+void BeamerCanvas::setTestPicture(bool on)
+{
+    mtestPicture = on;
+    update();
+}
+
+void BeamerCanvas::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    schedulePrepare();
+}
+
 void BeamerCanvas::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -31,7 +67,23 @@ void BeamerCanvas::paintEvent(QPaintEvent *)
         painter.fillRect(rect(), BoardRenderer::background);
         return;
     }
-    mrenderer.paint(painter, *h, width(), height());
+    const QSize board = boardSize();
+    if (board != size()) {
+        // Painted at the board's size and scaled down, so that every
+        // measurement, and with it every cut, is the board window's.
+        painter.fillRect(rect(), BoardRenderer::background);
+        const QRect box = boardRect();
+        painter.translate(box.topLeft());
+        painter.scale(double(box.width()) / board.width(), double(box.height()) / board.height());
+        painter.setClipRect(QRect(QPoint(), board));
+    }
+    if (mtestPicture) {
+        mrenderer.paintTestPicture(painter, board.width(), board.height());
+        return;
+    }
+    mrenderer.paint(painter, *h, board.width(), board.height());
+    if (board != size())
+        return; // scaled text is not kept as images: nothing to prepare
     // While the multiplier screen shows, prepare the coming answer board.
     if (h->state() == BeamerControlHolder::MultiplierScreen && h->question &&
         (h->question != mwarmQuestion.lock() || size() != mwarmSize)) {
@@ -39,23 +91,77 @@ void BeamerCanvas::paintEvent(QPaintEvent *)
         mwarmSize = size();
         QTimer::singleShot(0, this, &BeamerCanvas::warmUp);
     }
+    if (h->logoLabel1Text != mprepared.title1 || h->logoLabel2Text != mprepared.title2 ||
+        h->question != mprepared.question.lock())
+        schedulePrepare();
 }
+
+namespace {
+// An image to paint on where nobody sees it, with the canvas's size, pixel
+// ratio and resolution, so that the prepared texts are the ones the next
+// paints look up.
+QImage scratchFor(const QWidget &canvas)
+{
+    const qreal ratio = canvas.devicePixelRatioF();
+    QImage scratch(canvas.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    scratch.setDevicePixelRatio(ratio);
+    const int dotsPerMeter = int(std::lround(canvas.logicalDpiY() / 0.0254));
+    scratch.setDotsPerMeterX(dotsPerMeter);
+    scratch.setDotsPerMeterY(dotsPerMeter);
+    return scratch;
+}
+} // namespace
 
 void BeamerCanvas::warmUp()
 {
     BeamerControlHolder *h = holder();
-    if (!h || h->state() != BeamerControlHolder::MultiplierScreen)
+    if (!h || h->state() != BeamerControlHolder::MultiplierScreen || size().isEmpty())
         return;
-    // Same size, pixel ratio and resolution as the canvas, so the prepared
-    // texts are the ones the next paints look up.
-    const qreal ratio = devicePixelRatioF();
-    QImage scratch(size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    scratch.setDevicePixelRatio(ratio);
-    const int dotsPerMeter = int(std::lround(logicalDpiY() / 0.0254));
-    scratch.setDotsPerMeterX(dotsPerMeter);
-    scratch.setDotsPerMeterY(dotsPerMeter);
+    QImage scratch = scratchFor(*this);
     QPainter painter(&scratch);
     mrenderer.warmUp(painter, *h, width(), height());
+}
+
+void BeamerCanvas::schedulePrepare()
+{
+    if (mpreview || mprepareScheduled)
+        return;
+    mprepareScheduled = true;
+    // After the events of the moment: a window being dragged or a name
+    // being typed prepares once, when it rests.
+    QTimer::singleShot(prepareDelayMs, this, &BeamerCanvas::prepare);
+}
+
+QList<QString> BeamerCanvas::multiplierTexts() const
+{
+    QList<qint64> modifiers;
+    if (App *app = App::instance()) {
+        for (const QuestionPtr &question : std::as_const(app->questions)) {
+            if (!modifiers.contains(question->pointModifier()) && modifiers.size() < 10)
+                modifiers.append(question->pointModifier());
+        }
+    }
+    QList<QString> texts;
+    for (qint64 modifier : std::as_const(modifiers))
+        texts.append(BeamerControlHolder::multiplierText(modifier));
+    return texts;
+}
+
+void BeamerCanvas::prepare()
+{
+    mprepareScheduled = false;
+    BeamerControlHolder *h = holder();
+    if (!h || size().isEmpty() || !isVisible())
+        return;
+    const QList<QString> multipliers = multiplierTexts();
+    if (mprepared.size == size() && mprepared.title1 == h->logoLabel1Text &&
+        mprepared.title2 == h->logoLabel2Text && mprepared.multipliers == multipliers &&
+        mprepared.question.lock() == h->question)
+        return;
+    mprepared = {size(), h->logoLabel1Text, h->logoLabel2Text, multipliers, h->question};
+    QImage scratch = scratchFor(*this);
+    QPainter painter(&scratch);
+    mrenderer.prepare(painter, *h, width(), height(), multipliers);
 }
 
 beamerControl::beamerControl(QWidget *parent) : QWidget(parent)

@@ -14,19 +14,51 @@ class BeamerCanvas : public QWidget
     Q_OBJECT
 
 public:
+    static constexpr int prepareDelayMs = 150;
+
     explicit BeamerCanvas(QWidget *parent = nullptr);
     const BoardRenderer &renderer() const { return mrenderer; }
 
+    // A preview paints the board as the board window shows it: at that
+    // window's size (the standard 16:9 board while none is open), scaled
+    // into its box and centred, so every shortened text matches.
+    void setPreview(bool preview);
+    bool isPreview() const { return mpreview; }
+    // The board size the texts are fitted to, and where the board stands.
+    QSize boardSize() const;
+    QRect boardRect() const;
+
+    // The venue's test picture instead of the board; the board state is
+    // left alone, so switching it off shows the board as it was.
+    void setTestPicture(bool on);
+    bool showsTestPicture() const { return mtestPicture; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void warmUp();
+    void prepare();
+    void schedulePrepare();
+    QList<QString> multiplierTexts() const;
 
     BoardRenderer mrenderer;
+    bool mpreview = false;
+    bool mtestPicture = false;
     // The question and size the large texts were last prepared for.
     std::weak_ptr<Question> mwarmQuestion;
     QSize mwarmSize;
+    // What the last preparation covered; a change prepares again.
+    struct Prepared
+    {
+        QSize size;
+        QString title1;
+        QString title2;
+        QList<QString> multipliers;
+        std::weak_ptr<Question> question;
+    } mprepared;
+    bool mprepareScheduled = false;
 };
 
 // A board view: paints the board from the shared board state, scaled to its

@@ -55,6 +55,7 @@ MainMenuBar::MainMenuBar(QWidget *parent) : QMenuBar(parent)
     EditMenu->addSeparator();
     EditSelectAll = edit(u"Select &All"_s, &QLineEdit::selectAll, QKeySequence::SelectAll);
 
+<<<<<<< HEAD
     HelpMenu = addMenu(u"Hilfe"_s);
     HelpGuide = HelpMenu->addAction(u"Anleitung"_s, this, [] { showGuide(); });
     HelpGuide->setShortcut(QKeySequence(Qt::Key_F1));
@@ -66,4 +67,7 @@ MainMenuBar::MainMenuBar(QWidget *parent) : QMenuBar(parent)
         showAbout(window(), folder);
     });
     HelpAbout->setMenuRole(QAction::AboutRole);
+=======
+    TechnikCheckAction = addAction(u"Technik-Check…"_s);
+>>>>>>> main
 }

@@ -25,9 +25,14 @@ public:
     QAction *EditPaste;
     QAction *EditClear;
     QAction *EditSelectAll;
+<<<<<<< HEAD
     QMenu *HelpMenu;
     QAction *HelpGuide;
     QAction *HelpAbout;
+=======
+    // Opens the pre-show check; the console connects it.
+    QAction *TechnikCheckAction;
+>>>>>>> main
 
 private:
     explicit MainMenuBar(QWidget *parent = nullptr);

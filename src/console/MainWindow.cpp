@@ -4,9 +4,10 @@
 
 #include "MainMenuBar.h"
 #include "TWListbox.h"
+#include "TechnikCheck.h"
 #include "board/BeamerWindow.h"
 #include "play/playControl.h"
-#include "questions/NumberText.h"
+#include "questions/RowTexts.h"
 #include "update/UpdateCheck.h"
 #include "update/UpdateWindow.h"
 
@@ -53,7 +54,9 @@ void MainWindow::createControls()
     mainPanel = new QTabWidget(content);
     mainPanel->setObjectName(u"mainPanel"_s);
     mprepareTab = new QWidget;
+    mprepareTab->setObjectName(u"prepareTab"_s);
     mplayTab = new QWidget;
+    mplayTab->setObjectName(u"playTab"_s);
     mainPanel->addTab(mprepareTab, u"Vorbereiten"_s);
     mainPanel->addTab(mplayTab, u"Spielen"_s);
     mainPanel->setCurrentIndex(0);
@@ -121,10 +124,10 @@ void MainWindow::createControls()
     answerAmountCountLabel =
         label("answerAmountCountLabel", u"0"_s, {667, 486, 100, 20}, L | B, false);
     gameNameLabel = label("gameNameLabel", u"Spielname:"_s, {530, 540, 100, 20}, L | B, true);
-    gameName1Field = new QLineEdit(u"TRAU"_s, mprepareTab);
+    gameName1Field = new QLineEdit(defaultGameName1(), mprepareTab);
     named(gameName1Field, "gameName1Field");
     manchors.add(gameName1Field, {621, 539, 381, 22}, L | B);
-    gameName2Field = new QLineEdit(u"WETTE"_s, mprepareTab);
+    gameName2Field = new QLineEdit(defaultGameName2(), mprepareTab);
     named(gameName2Field, "gameName2Field");
     manchors.add(gameName2Field, {621, 566, 381, 22}, L | B);
 
@@ -134,6 +137,14 @@ void MainWindow::createControls()
     named(playControl1, "playControl1");
     playControl1->hide();
     manchors.add(playControl1, {20, 57, 1010, 550}, L | T | R | B);
+    // Above the panel, in the strip it leaves free at its top right.
+    technikCheckButton = new QPushButton(u"Technik-Check…"_s, mplayTab);
+    named(technikCheckButton, "technikCheckButton");
+    technikCheckButton->setAutoDefault(false);
+    manchors.add(technikCheckButton, {870, 58, 140, 20}, R | T);
+    technikCheckButton->raise();
+
+    showCutTexts();
     // One line in the margin below the tabs.
     keyLegendLabel = new QLabel(content);
     named(keyLegendLabel, "keyLegendLabel");
@@ -152,6 +163,9 @@ void MainWindow::createControls()
 void MainWindow::connectHandlers()
 {
     connect(playOpenWindow, &QPushButton::clicked, this, &MainWindow::playOpenWindow_Action);
+    connect(technikCheckButton, &QPushButton::clicked, this, &MainWindow::openTechnikCheck);
+    connect(MainMenuBar::shared()->TechnikCheckAction, &QAction::triggered, this,
+            &MainWindow::openTechnikCheck);
     connect(mainPanel, &QTabWidget::currentChanged, this, &MainWindow::updateKeyLegend);
     connect(playControl1->keysCheckbox, &QCheckBox::toggled, this, &MainWindow::updateKeyLegend);
     connect(gameName1Field, &QLineEdit::textEdited, this, &MainWindow::gameName1Field_TextChange);
@@ -202,7 +216,9 @@ void MainWindow::updateKeyLegend()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    // The board window goes with the console.
+    // The board window and the check go with the console.
+    if (mtechnikCheck)
+        mtechnikCheck->close();
     if (mbeamerWindow)
         mbeamerWindow->close();
     QMainWindow::closeEvent(event);
@@ -275,11 +291,7 @@ void MainWindow::QuestionsDataChanged()
 {
     const int remembered = prepareQuestions->selectedRow();
     prepareQuestions->setRows(int(App::instance()->questions.size()), [](int row, int column) {
-        const auto &questions = App::instance()->questions;
-        if (row >= questions.size())
-            return QString();
-        const Question &q = *questions.at(row);
-        return column == 0 ? q.Caption() : NumberText::decimal(q.pointModifier());
+        return RowTexts::question(App::instance()->questions, row, column);
     });
     playControl1->refillQuestions();
     // Selecting the row again refills the answers; a row that no longer
@@ -317,16 +329,38 @@ void MainWindow::playOpenWindow_Action()
     auto *window = new BeamerWindow;
     setBeamerWindow(window);
     window->delegateMainWindow = this;
-    window->show();
+    connect(window, &BeamerWindow::boardResized, this, &MainWindow::boardSizeChanged);
+    // Back where the host put the last one during this run.
+    window->showAt(mboardPlacement);
+}
+
+TechnikCheck *MainWindow::technikCheck() const
+{
+    return mtechnikCheck;
+}
+
+TechnikCheck *MainWindow::openTechnikCheck()
+{
+    if (!mtechnikCheck)
+        mtechnikCheck = new TechnikCheck(*this, this);
+    mtechnikCheck->show();
+    mtechnikCheck->raise();
+    mtechnikCheck->activateWindow();
+    return mtechnikCheck;
 }
 
 void MainWindow::setBeamerWindow(BeamerWindow *window)
 {
+    if (mbeamerWindow && mbeamerWindow != window)
+        mboardPlacement = mbeamerWindow->placement();
+    const bool sizeChanges = mbeamerWindow && !window;
     mbeamerWindow = window;
     playControl1->beamerWindow = window;
     playControl1->addBoardWindowKeys(window);
     playControl1->setVisible(window != nullptr);
     playOpenWindow->setVisible(window == nullptr);
+    if (sizeChanges)
+        boardSizeChanged();
 }
 
 void MainWindow::appUpdateCheck()

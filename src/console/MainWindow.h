@@ -2,6 +2,7 @@
 
 #include "Anchors.h"
 #include "board/BeamerWindow.h"
+#include "board/CutTexts.h"
 #include "questions/App.h"
 
 #include <QMainWindow>
@@ -16,6 +17,7 @@ class QPushButton;
 class QTabWidget;
 class SoundLibrary;
 class TWListbox;
+class TechnikCheck;
 class UpdateCheck;
 class playControl;
 
@@ -47,6 +49,17 @@ public:
 
     BeamerWindow *beamerWindow() const { return mbeamerWindow; }
     void setBeamerWindow(BeamerWindow *window) override;
+    // Where the board window stood when it last closed.
+    const BoardPlacement &boardPlacement() const { return mboardPlacement; }
+    // The board the texts are fitted to: the open board window's, or the
+    // standard 16:9 board.
+    QSize boardSize() const;
+    // Opens the pre-show check, or brings it to the front.
+    TechnikCheck *openTechnikCheck();
+    TechnikCheck *technikCheck() const;
+
+    // The answer texts the board cuts at its present size.
+    CutTexts &cutTexts() { return mcutTexts; }
 
     void updateUi();
     void updateAnswerCountLabel();
@@ -93,6 +106,7 @@ public:
     QLineEdit *gameName1Field;
     QLineEdit *gameName2Field;
     QPushButton *playOpenWindow;
+    QPushButton *technikCheckButton;
     playControl *playControl1;
     QLabel *keyLegendLabel; // the keys of a round, while "Spielen" shows
     UpdateCheck *updateCheckUrlConnection = nullptr;
@@ -116,7 +130,13 @@ private:
     QuestionPtr selectedQuestion() const;
 
     ConsoleServices mservices;
+    void boardSizeChanged();
+    void showCutTexts();
+
     QPointer<BeamerWindow> mbeamerWindow;
+    BoardPlacement mboardPlacement;
+    CutTexts mcutTexts;
+    QPointer<TechnikCheck> mtechnikCheck;
     QWidget *mprepareTab;
     QWidget *mplayTab;
     Anchors manchors{designSize};

@@ -4,8 +4,10 @@
 
 #include "MessageBox.h"
 #include "TWListbox.h"
+#include "board/BeamerControlHolder.h"
 #include "questions/NumberText.h"
 #include "questions/QuestionDialogs.h"
+#include "questions/RowTexts.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -20,22 +22,54 @@ constexpr qsizetype maxAnswers = 5;
 
 QuestionPtr MainWindow::selectedQuestion() const
 {
-    const int row = prepareQuestions->selectedRow();
-    const auto &questions = App::instance()->questions;
-    return row >= 0 && row < questions.size() ? questions.at(row) : nullptr;
+    return App::instance()->questionAt(prepareQuestions->selectedRow());
 }
 
 void MainWindow::prepareQuestions_Change()
 {
     manswerQuestion = selectedQuestion();
-    prepareAnswer->setRows(manswerQuestion ? int(manswerQuestion->answers().size()) : 0,
-                           [this](int row, int column) {
-                               if (!manswerQuestion || row >= manswerQuestion->answers().size())
-                                   return QString();
-                               const Answer &a = *manswerQuestion->answers(row);
-                               return column == 0 ? a.caption : NumberText::decimal(a.amount);
-                           });
+    prepareAnswer->setRows(
+        manswerQuestion ? int(manswerQuestion->answers().size()) : 0, [this](int row, int column) {
+            return manswerQuestion ? RowTexts::answer(manswerQuestion->answers(), row, column)
+                                   : QString();
+        });
     updateAnswerCountLabel();
+}
+
+QSize MainWindow::boardSize() const
+{
+    BeamerControlHolder *holder = App::instance()->beamerControlHolder();
+    return mbeamerWindow && holder && !holder->boardWindowSize.isEmpty()
+               ? holder->boardWindowSize
+               : BoardRenderer::standardBoard;
+}
+
+void MainWindow::boardSizeChanged()
+{
+    if (mcutTexts.boardSize() == boardSize())
+        return;
+    mcutTexts.setBoardSize(boardSize());
+    prepareQuestions->rows()->notesChanged();
+    prepareAnswer->rows()->notesChanged();
+}
+
+void MainWindow::showCutTexts()
+{
+    // Texts the board would shorten are tinted, with the shortened text as
+    // the tooltip, so the host can reword them before the show.
+    prepareQuestions->rows()->setRowNote([this](int row) {
+        const auto &questions = App::instance()->questions;
+        if (row >= questions.size() || !mcutTexts.cutsAnyOf(*questions.at(row)))
+            return QString();
+        return u"Eine Antwort wird auf dem Beamer gekürzt."_s;
+    });
+    prepareAnswer->rows()->setRowNote([this](int row) {
+        if (!manswerQuestion || row >= manswerQuestion->answers().size())
+            return QString();
+        const QString &caption = manswerQuestion->answers(row)->caption;
+        const QString shown = mcutTexts.shown(caption);
+        return shown == caption ? QString() : CutTexts::note(shown);
+    });
 }
 
 void MainWindow::updateAnswerCountLabel()
@@ -61,6 +95,7 @@ void MainWindow::questionEditWindow(qint64 questionIndex)
 void MainWindow::answerEditWindow(qint64 questionIndex, qint64 answerIndex)
 {
     auto *dialog = new AnswerWindow(this);
+    dialog->setBoardSize(boardSize());
     dialog->setQuestionIndex(questionIndex);
     dialog->setAnswerIndex(answerIndex);
     dialog->open();
@@ -72,18 +107,17 @@ void MainWindow::questionDeleteWindow(qint64 questionIndex)
     if (!MessageBox::confirmDelete(this, u"Möchtest Du die Frage löschen?"_s,
                                    u"Die Frage und entsprechenden Antworten werden gelöscht."_s))
         return;
-    if (questionIndex >= 0 && questionIndex < questions.size())
+    if (App::instance()->questionAt(questionIndex))
         questions.removeAt(questionIndex);
     App::instance()->QuestionsChanged();
 }
 
 void MainWindow::answerDeleteWindow(qint64 questionIndex, qint64 answerIndex)
 {
-    const auto &questions = App::instance()->questions;
     if (!MessageBox::confirmDelete(this, u"Möchtest Du die Antwort löschen?"_s))
         return;
-    if (questionIndex >= 0 && questionIndex < questions.size()) {
-        auto &answers = questions.at(questionIndex)->answers();
+    if (const QuestionPtr question = App::instance()->questionAt(questionIndex)) {
+        auto &answers = question->answers();
         if (answerIndex >= 0 && answerIndex < answers.size())
             answers.removeAt(answerIndex);
     }
@@ -144,7 +178,7 @@ bool MainWindow::prepareQuestions_DragReorderRows(int newPosition)
 {
     auto &questions = App::instance()->questions;
     const int dragged = prepareQuestions->selectedRow();
-    if (dragged >= 0 && dragged < questions.size()) {
+    if (App::instance()->questionAt(dragged)) {
         const QuestionPtr moved = questions.takeAt(dragged);
         questions.insert(std::clamp<qsizetype>(newPosition, 0, questions.size()), moved);
     }

@@ -1,121 +1,9 @@
 #include "TWListbox.h"
 
-#include <QColor>
 #include <QDropEvent>
-#include <QFont>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
-
-ListboxModel::ListboxModel(const QStringList &headings, int checkColumn, QObject *parent)
-    : QAbstractTableModel(parent), mheadings(headings), mcheckColumn(checkColumn)
-{}
-
-void ListboxModel::setRows(int rowCount, CellText cellText)
-{
-    beginResetModel();
-    mrowCount = rowCount;
-    mcellText = std::move(cellText);
-    mchecks.fill(false, mcheckColumn >= 0 ? rowCount : 0);
-    endResetModel();
-}
-
-bool ListboxModel::cellCheck(int row) const
-{
-    return row >= 0 && row < mchecks.size() && mchecks.at(row);
-}
-
-void ListboxModel::setCellCheck(int row, bool checked)
-{
-    if (row < 0 || row >= mchecks.size() || mchecks.at(row) == checked)
-        return;
-    mchecks[row] = checked;
-    const QModelIndex cell = index(row, mcheckColumn);
-    emit dataChanged(cell, cell, {Qt::CheckStateRole});
-}
-
-void ListboxModel::setRowDone(std::function<bool(int row)> done, const QString &tooltip)
-{
-    mrowDone = std::move(done);
-    mdoneTooltip = tooltip;
-    if (mrowCount > 0)
-        emit dataChanged(index(0, 0), index(mrowCount - 1, columnCount() - 1));
-}
-
-void ListboxModel::restyleRow(int row)
-{
-    if (row >= 0 && row < mrowCount)
-        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-}
-
-Qt::DropActions ListboxModel::supportedDropActions() const
-{
-    return Qt::MoveAction;
-}
-
-int ListboxModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : mrowCount;
-}
-
-int ListboxModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(mheadings.size());
-}
-
-QVariant ListboxModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() >= mrowCount)
-        return {};
-    if (mrowDone &&
-        (role == Qt::ForegroundRole || role == Qt::FontRole || role == Qt::ToolTipRole)) {
-        if (!mrowDone(index.row()))
-            return {};
-        if (role == Qt::ForegroundRole)
-            return QColor(Qt::gray);
-        if (role == Qt::ToolTipRole)
-            return mdoneTooltip;
-        QFont font;
-        font.setItalic(true);
-        return font;
-    }
-    if (index.column() == mcheckColumn) {
-        if (role == Qt::CheckStateRole)
-            return mchecks.at(index.row()) ? Qt::Checked : Qt::Unchecked;
-        return {};
-    }
-    if (role == Qt::DisplayRole && mcellText)
-        return mcellText(index.row(), index.column());
-    return {};
-}
-
-QVariant ListboxModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < mheadings.size())
-        return mheadings.at(section);
-    return {};
-}
-
-Qt::ItemFlags ListboxModel::flags(const QModelIndex &index) const
-{
-    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDropEnabled;
-    if (index.column() == mcheckColumn)
-        flags |= Qt::ItemIsUserCheckable;
-    else if (index.isValid())
-        flags |= Qt::ItemIsDragEnabled;
-    return flags;
-}
-
-bool ListboxModel::setData(const QModelIndex &index, const QVariant &value, int role)
-{
-    // Only the view calls this, when the host clicks a check box.
-    if (role != Qt::CheckStateRole || index.column() != mcheckColumn || index.row() >= mrowCount)
-        return false;
-    mchecks[index.row()] = value.toInt() == Qt::Checked;
-    emit dataChanged(index, index, {Qt::CheckStateRole});
-    emit cellToggled(index.row(), index.column());
-    return true;
-}
 
 TWListbox::TWListbox(const QStringList &headings, int checkColumn, QWidget *parent)
     : QTableView(parent), mmodel(new ListboxModel(headings, checkColumn, this))
@@ -205,7 +93,6 @@ int TWListbox::dropPosition(const QPoint &viewportPosition) const
 {
     // Dropped on the upper half of a row: before it; lower half: after it;
     // below the last row: at the end.
-    const int dragged = selectedRow();
     const QModelIndex target = indexAt(viewportPosition);
     int insertBefore = mmodel->rowCount();
     if (target.isValid()) {
@@ -213,10 +100,7 @@ int TWListbox::dropPosition(const QPoint &viewportPosition) const
         insertBefore =
             viewportPosition.y() < rowRect.center().y() ? target.row() : target.row() + 1;
     }
-    // The position the moved row takes once it is out of its old place.
-    const int newPosition =
-        dragged >= 0 && insertBefore > dragged ? insertBefore - 1 : insertBefore;
-    return std::min(newPosition, std::max(0, mmodel->rowCount() - 1));
+    return mmodel->dropPosition(selectedRow(), insertBefore);
 }
 
 void TWListbox::dropEvent(QDropEvent *event)

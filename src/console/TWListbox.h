@@ -1,59 +1,9 @@
 #pragma once
 
-#include <QAbstractTableModel>
+#include "ListboxModel.h"
+
 #include <QStringList>
 #include <QTableView>
-
-#include <functional>
-
-// The rows of a list box: texts come from a function over the program's own
-// data, so filling even thousands of rows is one model reset. One column may
-// hold a check box per row (the mark).
-class ListboxModel : public QAbstractTableModel
-{
-    Q_OBJECT
-
-public:
-    using CellText = std::function<QString(int row, int column)>;
-
-    explicit ListboxModel(const QStringList &headings, int checkColumn = -1,
-                          QObject *parent = nullptr);
-
-    // Replaces all rows; every mark starts cleared.
-    void setRows(int rowCount, CellText cellText);
-    int checkColumn() const { return mcheckColumn; }
-
-    // Marks set by the program are not reported as the host's clicks.
-    bool cellCheck(int row) const;
-    void setCellCheck(int row, bool checked);
-
-    // Rows that are done show dimmed and in italics, with `tooltip`. The
-    // function is asked at every paint, so it outlives setRows.
-    void setRowDone(std::function<bool(int row)> done, const QString &tooltip);
-    // The row's look may have changed.
-    void restyleRow(int row);
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    Qt::ItemFlags flags(const QModelIndex &index) const override;
-    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
-    Qt::DropActions supportedDropActions() const override;
-
-signals:
-    // The host toggled the mark of a row.
-    void cellToggled(int row, int column);
-
-private:
-    QStringList mheadings;
-    int mcheckColumn;
-    int mrowCount = 0;
-    CellText mcellText;
-    QList<bool> mchecks;
-    std::function<bool(int row)> mrowDone;
-    QString mdoneTooltip;
-};
 
 // The list box of the console and the play panel: a heading row that never
 // sorts, at most one selected row, whole-row selection.

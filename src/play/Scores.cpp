@@ -42,7 +42,7 @@ void playControl::storeWrong(qint64 &member, QLineEdit *field, qint64 &boardFiel
                              bool showInField)
 {
     member = value; // may go beyond 3; only three crosses are shown
-    const qint64 shown = std::min<qint64>(value, 3);
+    const qint64 shown = BeamerControlHolder::shownCrosses(value);
     if (showInField)
         showNumber(field, shown);
     boardField = shown;
@@ -77,8 +77,7 @@ void playControl::setRightWrong(qint64 value)
 void playControl::setQuestionIndex(qint64 value)
 {
     mquestionIndex = value;
-    const auto &questions = App::instance()->questions;
-    mactiveQuestion = value >= 0 && value < questions.size() ? questions.at(value) : nullptr;
+    mactiveQuestion = App::instance()->questionAt(value);
 }
 
 void playControl::answerWrong(qint64 count)

@@ -6,6 +6,7 @@
 #include "console/TWListbox.h"
 #include "questions/App.h"
 #include "questions/NumberText.h"
+#include "questions/RowTexts.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -14,7 +15,7 @@ using namespace Qt::Literals::StringLiterals;
 
 void playControl::questionSelectionChanged(int row, int column)
 {
-    if (column != 2)
+    if (column != markColumn)
         return;
     questionsListbox->setSelectedRow(row);
 
@@ -48,7 +49,7 @@ void playControl::questionSelectionChanged(int row, int column)
     countPointsCheckbox->setChecked(true);
     questionsListbox->setEnabled(false);
     const QuestionPtr question = mactiveQuestion;
-    holder().multiplyerText = NumberText::decimal(question->pointModifier()) + u"-Fache Punkte!"_s;
+    holder().multiplyerText = BeamerControlHolder::multiplierText(question->pointModifier());
     holder().setState(BeamerControlHolder::MultiplierScreen);
     holder().question = question;
     answerShowTimer.start();
@@ -59,17 +60,14 @@ void playControl::questionSelectionChanged(int row, int column)
     manswerRows = question->answers();
     for (const AnswerPtr &answer : std::as_const(manswerRows))
         answer->visible = false;
-    answersListbox->setRows(int(manswerRows.size()), [this](int r, int c) {
-        if (r >= manswerRows.size())
-            return QString();
-        const Answer &a = *manswerRows.at(r);
-        return c == 0 ? a.caption : NumberText::decimal(a.amount);
+    answersListbox->setRows(int(manswerRows.size()), [this](int row, int column) {
+        return RowTexts::answer(manswerRows, row, column);
     });
 }
 
 void playControl::answerSelectionChanged(int row, int column)
 {
-    if (column != 2)
+    if (column != markColumn)
         return;
     const bool uncovered = answersListbox->rows()->cellCheck(row);
     // The rows hold the answer objects of the question on the board, so an
@@ -91,5 +89,5 @@ void playControl::answerSelectionChanged(int row, int column)
 
 void playControl::questionCancelButton_Action()
 {
-    questionSelectionChanged(-1, 2);
+    questionSelectionChanged(-1, markColumn);
 }

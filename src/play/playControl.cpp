@@ -6,6 +6,7 @@
 #include "console/TWListbox.h"
 #include "questions/App.h"
 #include "questions/NumberText.h"
+#include "questions/RowTexts.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -75,7 +76,7 @@ void playControl::createControls()
     manchors.add(countPointsCheckbox, {630, 58, 129, 20}, L | T);
 
     const auto roundList = [this](const QStringList &headings, const QRect &r) {
-        auto *list = new TWListbox(headings, 2, this);
+        auto *list = new TWListbox(headings, markColumn, this);
         list->verticalHeader()->setDefaultSectionSize(30);
         list->setColumnFractions({0.70, 0.15, 0.15});
         manchors.add(list, r, L | T | B);
@@ -103,6 +104,7 @@ void playControl::createControls()
     rightWrongButton = button(u"+1"_s, {172, 513, 60, 20}, L | B);
     rightWrongTextField = field(u"0"_s, {244, 512, 48, 22});
     beamerControl1 = new beamerControl(this);
+    beamerControl1->beamerCanvas->setPreview(true);
     manchors.add(beamerControl1, {304, 322, 730, 212}, L | R | B);
 
     // Names for finding the controls in tests and tools.
@@ -192,8 +194,8 @@ void playControl::connectHandlers()
             if (!NumberText::isUnfinished(field->text()))
                 return;
             const bool isWrongCount = field == leftWrongTextField || field == rightWrongTextField;
-            field->setText(
-                NumberText::decimal(isWrongCount ? std::min<qint64>(*member, 3) : *member));
+            field->setText(NumberText::decimal(
+                isWrongCount ? BeamerControlHolder::shownCrosses(*member) : *member));
         });
     }
 }
@@ -225,11 +227,7 @@ void playControl::updateUi()
 void playControl::refillQuestions()
 {
     questionsListbox->setRows(int(App::instance()->questions.size()), [](int row, int column) {
-        const auto &questions = App::instance()->questions;
-        if (row >= questions.size())
-            return QString();
-        const Question &q = *questions.at(row);
-        return column == 0 ? q.Caption() : NumberText::decimal(q.pointModifier());
+        return RowTexts::question(App::instance()->questions, row, column);
     });
     if (mactiveQuestion)
         mquestionIndex = App::instance()->questions.indexOf(mactiveQuestion);
@@ -251,7 +249,7 @@ void playControl::toggleMarkOfSelectedRow(TWListbox *list, void (playControl::*c
     if (row < 0)
         return;
     list->rows()->setCellCheck(row, !list->rows()->cellCheck(row));
-    (this->*changed)(row, 2);
+    (this->*changed)(row, markColumn);
 }
 
 void playControl::questionsListbox_KeyDown(QKeyEvent *event)

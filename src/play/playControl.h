@@ -38,6 +38,8 @@ public:
     static constexpr int answerShowMs = 3000;
     static constexpr int crossMs = 1000;
     static constexpr int introStepMs = 468;
+    // The column of the two round lists that holds the marks.
+    static constexpr int markColumn = 2;
 
     explicit playControl(SoundLibrary &sounds, QWidget *parent = nullptr);
     ~playControl() override;

@@ -77,20 +77,7 @@ void App::load()
     }
 
     if (QFileInfo::exists(path)) {
-        QuestionSetFile::Content content;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            content.problem = QuestionSetFile::Problem::AccessError;
-        } else if (file.size() > QuestionSetFile::maxFileSize) {
-            content.problem = QuestionSetFile::Problem::TooLarge;
-        } else {
-            const QByteArray bytes = file.readAll();
-            if (file.error() != QFileDevice::NoError)
-                content.problem = QuestionSetFile::Problem::AccessError;
-            else
-                content = QuestionSetFile::parse(bytes);
-        }
-        file.close();
+        const QuestionSetFile::Content content = QuestionSetFile::read(path);
 
         questions.append(content.questions);
         gameName1 = content.gameName1;
@@ -152,17 +139,27 @@ void App::showMessage(const QString &text)
 
 void App::save()
 {
-    saveJson(QuestionSetFile::toJson(questions, gameName1, gameName2));
+    writeFile(QuestionSetFile::toBytes(questions, gameName1, gameName2));
 }
 
 bool App::saveJson(const JsonObject &object)
+{
+    return writeFile(toCompactJson(object));
+}
+
+bool App::writeFile(const QByteArray &bytes)
 {
     if (msavingBlocked)
         return false;
     if (!QDir().mkpath(mdataFolder))
         return false;
     // A failed write stays silent; the next change tries again.
-    return QuestionSetFile::writeAtomically(filePath(), toCompactJson(object));
+    return QuestionSetFile::writeAtomically(filePath(), bytes);
+}
+
+QuestionPtr App::questionAt(qsizetype index) const
+{
+    return index >= 0 && index < questions.size() ? questions.at(index) : nullptr;
 }
 
 void App::QuestionsChanged()

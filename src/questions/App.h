@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DefaultQuestionSet.h"
 #include "Json.h"
 #include "Question.h"
 
@@ -58,8 +59,11 @@ public:
     void QuestionsChanged(const QuestionPtr &unused);
 
     QList<QuestionPtr> questions;
-    QString gameName1 = QStringLiteral("TRAU");
-    QString gameName2 = QStringLiteral("WETTE");
+    QString gameName1 = defaultGameName1();
+    QString gameName2 = defaultGameName2();
+
+    // The question at a position of the set, or none for any other number.
+    QuestionPtr questionAt(qsizetype index) const;
 
     BeamerControlHolder *beamerControlHolder() const { return mbeamerControlHolder.get(); }
     void createBeamerControlHolder();
@@ -78,6 +82,7 @@ private:
     // made, that nothing is saved in this run.
     void keepOriginalFile(QString message);
     void showMessage(const QString &text);
+    bool writeFile(const QByteArray &bytes);
 
     QString mdataFolder;
     MessageFunction mshowMessage;

@@ -55,11 +55,6 @@ qint64 fieldNumber(const QLineEdit *field)
     return NumberText::lenientInt64(field->text());
 }
 
-QuestionPtr questionAt(qint64 index)
-{
-    const auto &questions = App::instance()->questions;
-    return index >= 0 && index < questions.size() ? questions.at(index) : nullptr;
-}
 } // namespace
 
 bool DigitKeyFilter::swallows(const QString &keyText)
@@ -104,7 +99,7 @@ QuestionWindow::QuestionWindow(QWidget *parent) : QDialog(parent)
 void QuestionWindow::setQuestionIndex(qint64 value)
 {
     mquestionIndex = value;
-    if (const QuestionPtr q = questionAt(value)) {
+    if (const QuestionPtr q = App::instance()->questionAt(value)) {
         pointmodifierTextField->setText(NumberText::decimal(q->pointModifier()));
         questionTextField->setText(q->Caption());
     }
@@ -131,7 +126,7 @@ void QuestionWindow::saveButton_Action()
         app.QuestionsChanged();
         if (mainWindow)
             mainWindow->prepareQuestions->setSelectedRow(int(app.questions.size() - 1));
-    } else if (const QuestionPtr q = questionAt(mquestionIndex)) {
+    } else if (const QuestionPtr q = App::instance()->questionAt(mquestionIndex)) {
         q->setCaption(caption);
         q->setPointModifier(multiplier);
         app.QuestionsChanged();
@@ -152,15 +147,36 @@ AnswerWindow::AnswerWindow(QWidget *parent) : QDialog(parent)
     Label2 = place(new QLabel(u"Anzahl der Leute:"_s, this), "Label2", {20, 47, 120, 20});
     amountTextField = place(new QLineEdit(u"10"_s, this), "amountTextField", {141, 46, 419, 22});
     addButtons(*this, 88, captionTextField, amountTextField, cancelButton, saveButton);
+    // While the host types: would the board shorten this answer?
+    cutLabel = place(new QLabel(this), "cutLabel", {141, 69, 419, 18});
+    QFont small = cutLabel->font();
+    small.setPixelSize(11);
+    cutLabel->setFont(small);
+    cutLabel->setStyleSheet(u"color: #a04000"_s);
+    connect(captionTextField, &QLineEdit::textChanged, this, &AnswerWindow::showCut);
 
     connect(saveButton, &QPushButton::clicked, this, &AnswerWindow::saveButton_Action);
     connect(cancelButton, &QPushButton::clicked, this, &AnswerWindow::cancelButton_Action);
 }
 
+void AnswerWindow::setBoardSize(QSize board)
+{
+    mcutTexts.setBoardSize(board);
+    showCut();
+}
+
+void AnswerWindow::showCut()
+{
+    const QString caption = captionTextField->text().trimmed();
+    const QString shown = mcutTexts.shown(caption);
+    cutLabel->setText(shown == caption ? QString() : CutTexts::note(shown));
+    cutLabel->setToolTip(cutLabel->text());
+}
+
 void AnswerWindow::setAnswerIndex(qint64 value)
 {
     manswerIndex = value;
-    const QuestionPtr q = questionAt(mquestionIndex);
+    const QuestionPtr q = App::instance()->questionAt(mquestionIndex);
     if (value >= 0 && q && value < q->answers().size()) {
         amountTextField->setText(NumberText::decimal(q->answers(value)->amount));
         captionTextField->setText(q->answers(value)->caption);
@@ -169,7 +185,7 @@ void AnswerWindow::setAnswerIndex(qint64 value)
 
 void AnswerWindow::saveButton_Action()
 {
-    const QuestionPtr question = questionAt(mquestionIndex);
+    const QuestionPtr question = App::instance()->questionAt(mquestionIndex);
     if (!question) {
         close();
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "board/CutTexts.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -63,6 +65,8 @@ public:
     qint64 answerIndex() const { return manswerIndex; }
     // 0 or more (with questionIndex set first): fills the fields from that answer.
     void setAnswerIndex(qint64 value);
+    // The board the answer is fitted to (standard 16:9 unless set).
+    void setBoardSize(QSize board);
 
     void saveButton_Action();
     void cancelButton_Action();
@@ -73,8 +77,12 @@ public:
     QLineEdit *amountTextField;
     QPushButton *cancelButton;
     QPushButton *saveButton;
+    QLabel *cutLabel; // says how the board would shorten the answer
 
 private:
+    void showCut();
+
     qint64 mquestionIndex = -1;
     qint64 manswerIndex = -1;
+    CutTexts mcutTexts;
 };

@@ -57,6 +57,30 @@ Content parse(const QByteArray &bytes)
     return content;
 }
 
+Content read(const QString &path)
+{
+    Content content;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        content.problem = Problem::AccessError;
+    } else if (file.size() > maxFileSize) {
+        content.problem = Problem::TooLarge;
+    } else {
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            content.problem = Problem::AccessError;
+        else
+            content = parse(bytes);
+    }
+    return content;
+}
+
+QByteArray toBytes(const QList<QuestionPtr> &questions, const QString &gameName1,
+                   const QString &gameName2)
+{
+    return toCompactJson(toJson(questions, gameName1, gameName2));
+}
+
 JsonObject toJson(const QList<QuestionPtr> &questions, const QString &gameName1,
                   const QString &gameName2)
 {

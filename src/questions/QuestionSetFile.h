@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DefaultQuestionSet.h"
 #include "Json.h"
 #include "Question.h"
 
@@ -27,8 +28,8 @@ enum class Problem {
 struct Content
 {
     QList<QuestionPtr> questions;
-    QString gameName1 = QStringLiteral("TRAU");
-    QString gameName2 = QStringLiteral("WETTE");
+    QString gameName1 = defaultGameName1();
+    QString gameName2 = defaultGameName2();
     Problem problem = Problem::None;
     // Some question object lacked a member or had a wrong type and was read
     // only as far as it goes.
@@ -39,9 +40,17 @@ struct Content
 // cannot be read is skipped and named in `problem`.
 Content parse(const QByteArray &bytes);
 
+// Reads the file at `path` (which must exist): a file that cannot be opened
+// or read is an AccessError, one beyond maxFileSize is TooLarge and is not
+// read at all, anything else is parsed.
+Content read(const QString &path);
+
 // The file's content for a question set, compact, members in fixed order.
 JsonObject toJson(const QList<QuestionPtr> &questions, const QString &gameName1,
                   const QString &gameName2);
+// The same as the file's bytes.
+QByteArray toBytes(const QList<QuestionPtr> &questions, const QString &gameName1,
+                   const QString &gameName2);
 
 // Writes `bytes` to a new file beside `path`, checks every byte written,
 // flushed and synced, renames it over `path` and syncs the folder. On any

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeSound.h"
+#include "Files.h"
 #include "Marks.h"
 #include "board/BeamerControlHolder.h"
 #include "console/German.h"
@@ -26,11 +27,8 @@ struct ConsoleFixture
             installGermanTranslations();
             translated = true;
         }
-        if (!file.isEmpty()) {
-            QFile f(folder.path() + QStringLiteral("/database.dat"));
-            f.open(QIODevice::WriteOnly);
-            f.write(file);
-        }
+        if (!file.isEmpty())
+            writeFile(folder.path() + QStringLiteral("/database.dat"), file);
         app = std::make_unique<App>(folder.path(), &MessageBox::showOver);
         if (!services.sounds)
             services.sounds = &sounds;
@@ -46,11 +44,7 @@ struct ConsoleFixture
 
     ~ConsoleFixture() { delete window; }
 
-    QByteArray fileBytes() const
-    {
-        QFile f(app->filePath());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    QByteArray fileBytes() const { return readFile(app->filePath()); }
 
     // The text of a list's cell.
     static QString cell(TWListbox *list, int row, int column)

@@ -27,6 +27,7 @@ public:
             mlibrary.log << QStringLiteral("stop %1").arg(mname);
         }
         bool isPlaying() const override { return playing; }
+        double outputLevel() const override { return level; }
         void setVolume(int v) override
         {
             volume = v;
@@ -34,6 +35,7 @@ public:
         }
         bool playing = false;
         int volume = -1;
+        double level = -1;
 
     private:
         FakeSoundLibrary &mlibrary;

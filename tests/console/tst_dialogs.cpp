@@ -1,5 +1,7 @@
+#include "AnswersText.h"
 #include "ConsoleFixture.h"
 #include "ModalAnswerer.h"
+#include "ShownText.h"
 #include "play/playControl.h"
 #include "questions/QuestionDialogs.h"
 
@@ -12,14 +14,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-QString answersText(const Question &q)
-{
-    QStringList parts;
-    for (const AnswerPtr &a : q.answers())
-        parts << a->caption + u':' + QString::number(a->amount);
-    return parts.join(u',');
-}
-
 const QByteArray threeAnswers =
     R"({"questions":[{"pointModifier":2,"caption":"Q","answers":[{"amount":34,"caption":"Bahn"},)"
     R"({"amount":20,"caption":"Konzert"},{"amount":16,"caption":"Bus"}]}]})";
@@ -30,19 +24,56 @@ class tst_Dialogs : public QObject
     Q_OBJECT
 
 private slots:
+    // The texts of the two dialogs as they open for a new item.
+    void questionWindowTexts_data()
+    {
+        using namespace ShownTexts;
+        columns();
+        row("", "windowTitle", u"Frage"_s);
+        row("Label3", "text", u"100 Leute haben wir gefragt, nennen Sie etwas..."_s);
+        row("Label1", "text", u"Frage:"_s);
+        row("questionTextField", "text", QString());
+        row("Label2", "text", u"Punktmultiplikator:"_s);
+        row("pointmodifierTextField", "text", u"1"_s);
+        row("cancelButton", "text", u"Abbrechen"_s);
+        row("saveButton", "text", u"Speichern"_s);
+    }
+    void questionWindowTexts()
+    {
+        ConsoleFixture f;
+        QuestionWindow q(f.window);
+        ShownTexts::compare(&q);
+    }
+
+    void answerWindowTexts_data()
+    {
+        using namespace ShownTexts;
+        columns();
+        row("", "windowTitle", u"Antwort"_s);
+        row("Label1", "text", u"Antwort:"_s);
+        row("captionTextField", "text", QString());
+        row("Label2", "text", u"Anzahl der Leute:"_s);
+        row("amountTextField", "text", u"10"_s);
+        row("cancelButton", "text", u"Abbrechen"_s);
+        row("saveButton", "text", u"Speichern"_s);
+    }
+    void answerWindowTexts()
+    {
+        ConsoleFixture f;
+        AnswerWindow a(f.window);
+        ShownTexts::compare(&a);
+    }
+
     void windowsAsDesigned()
     {
         ConsoleFixture f;
         QuestionWindow q(f.window);
-        QCOMPARE(q.windowTitle(), u"Frage"_s);
         QCOMPARE(q.size(), QSize(580, 160));
         QCOMPARE(q.minimumSize(), q.maximumSize());
         QVERIFY(!(q.windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(q.windowFlags() & Qt::WindowMinimizeButtonHint);
         QCOMPARE(q.windowModality(), Qt::ApplicationModal);
-        QCOMPARE(q.Label3->text(), u"100 Leute haben wir gefragt, nennen Sie etwas..."_s);
         QVERIFY(q.Label3->font().bold());
-        QCOMPARE(q.pointmodifierTextField->text(), u"1"_s);
         QCOMPARE(q.saveButton->geometry(), QRect(464, 120, 96, 20));
         QVERIFY(q.saveButton->isDefault());
         q.show();
@@ -58,10 +89,7 @@ private slots:
         q.close();
 
         AnswerWindow a(f.window);
-        QCOMPARE(a.windowTitle(), u"Antwort"_s);
         QCOMPARE(a.size(), QSize(580, 128));
-        QCOMPARE(a.amountTextField->text(), u"10"_s);
-        QCOMPARE(a.Label2->text(), u"Anzahl der Leute:"_s);
         QCOMPARE(a.cancelButton->geometry(), QRect(361, 88, 91, 20));
     }
 

@@ -1,5 +1,6 @@
 #include "ConsoleFixture.h"
 #include "ModalAnswerer.h"
+#include "ShownText.h"
 #include "board/BeamerWindow.h"
 #include "console/MainMenuBar.h"
 #include "play/playControl.h"
@@ -61,11 +62,39 @@ class tst_MainWindow : public QObject
     Q_OBJECT
 
 private slots:
+    // Every text the console shows before the host does anything.
+    void germanTexts_data()
+    {
+        using namespace ShownTexts;
+        columns();
+        row("", "windowTitle", u"Regiemonitor"_s);
+        row("questionLabel", "text", u"Fragen"_s);
+        row("prepareQuestions", "toolTip", u"100 Leute haben wir gefragt..."_s);
+        row("questionDeleteButton", "text", u"Löschen"_s);
+        row("questionEditButton", "text", u"Bearbeiten"_s);
+        row("questionAddButton", "text", u"Hinzufügen"_s);
+        row("questionAddButton", "toolTip", u"Frage hinzufügen"_s);
+        row("prepareTab/answerLabel", "text", u"Antworten"_s);
+        row("answerDeleteButton", "text", u"Löschen"_s);
+        row("answerEditButton", "text", u"Bearbeiten"_s);
+        row("answerAddButton", "text", u"Hinzufügen"_s);
+        row("answerAmountCountDescriptionLabel", "text", u"Summe der Leute:"_s);
+        row("answerAmountCountLabel", "text", u"--"_s); // no question selected
+        row("gameNameLabel", "text", u"Spielname:"_s);
+        row("gameName1Field", "text", u"Hochzeit"_s); // the stored names at once
+        row("gameName2Field", "text", u"Quiz"_s);
+        row("playOpenWindow", "text", u"Beamer-Fenster öffnen"_s);
+    }
+    void germanTexts()
+    {
+        ConsoleFixture f(fourQuestions);
+        ShownTexts::compare(f.window);
+    }
+
     void opensWithItsSettings()
     {
         ConsoleFixture f(fourQuestions);
         MainWindow &w = *f.window;
-        QCOMPARE(w.windowTitle(), u"Regiemonitor"_s);
         QCOMPARE(w.centralWidget()->size(), QSize(1050, 628));
         QCOMPARE(w.centralWidget()->minimumSize(), QSize(900, 490));
         QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
@@ -73,13 +102,7 @@ private slots:
         QCOMPARE(w.mainPanel->tabText(1), u"Spielen"_s);
         QCOMPARE(w.mainPanel->currentIndex(), 0);
         QCOMPARE(f.inWindow(w.mainPanel), QRect(20, 20, 1010, 588));
-        QCOMPARE(w.gameName1Field->text(), u"Hochzeit"_s); // the stored names at once
-        QCOMPARE(w.gameName2Field->text(), u"Quiz"_s);
-        QCOMPARE(w.answerAmountCountLabel->text(), u"--"_s);
-        QCOMPARE(w.questionLabel->text(), u"Fragen"_s);
         QVERIFY(w.questionLabel->font().bold());
-        QCOMPARE(w.prepareQuestions->toolTip(), u"100 Leute haben wir gefragt..."_s);
-        QCOMPARE(w.questionAddButton->toolTip(), u"Frage hinzufügen"_s);
         QCOMPARE(w.prepareQuestions->rowCount(), 4);
         QCOMPARE(ConsoleFixture::cell(w.prepareQuestions, 1, 1), u"2"_s);
         QCOMPARE(w.playControl1->questionsListbox->rowCount(), 4);

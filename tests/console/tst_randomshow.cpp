@@ -123,8 +123,8 @@ public:
             return u"a question list does not show the set"_s;
         if (QApplication::activeModalWidget())
             return u"a modal dialog was left open"_s;
-        const QByteArray inMemory = toCompactJson(
-            QuestionSetFile::toJson(f.app->questions, f.app->gameName1, f.app->gameName2));
+        const QByteArray inMemory =
+            QuestionSetFile::toBytes(f.app->questions, f.app->gameName1, f.app->gameName2);
         const QByteArray onDisk = f.fileBytes();
         if (onDisk != inMemory)
             return u"the file differs from the set in memory"_s;

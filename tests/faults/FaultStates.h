@@ -37,7 +37,7 @@ inline void set(App &app, long long i)
 // The bytes of state i, as saving writes them.
 inline QByteArray bytes(long long i)
 {
-    return toCompactJson(QuestionSetFile::toJson(questions(i), title(i), QStringLiteral("WETTE")));
+    return QuestionSetFile::toBytes(questions(i), title(i), QStringLiteral("WETTE"));
 }
 
 } // namespace FaultStates

@@ -2,6 +2,7 @@
 // folder that cannot be written, failing system calls, and starts on files
 // that cannot be used. Nothing the host saved may be lost.
 #include "FaultStates.h"
+#include "Files.h"
 #include "MessageRecorder.h"
 #include "TmpfsMount.h"
 
@@ -19,12 +20,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 const QString child = QStringLiteral(FAULT_CHILD);
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Files the program left in the folder besides the question set.
 QStringList leftovers(const QString &folder)

@@ -56,13 +56,15 @@ struct KeyConsole
             qWarning("the window for the keys is not active");
     }
 
-    // A key as the host presses it: to the widget with the focus.
+    // A key as the host presses it (with its modifiers or'ed in): to the
+    // widget with the focus.
     void press(int key)
     {
         if (QApplication::activeWindow() != active)
             activate();
         QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : active;
-        QTest::keyClick(target, Qt::Key(key));
+        QTest::keyClick(target, Qt::Key(key & ~Qt::KeyboardModifierMask),
+                        Qt::KeyboardModifiers(key & Qt::KeyboardModifierMask));
     }
 
     BeamerControlHolder &holder() const { return *f.app->beamerControlHolder(); }
@@ -130,6 +132,10 @@ private slots:
         QTest::newRow("3 uncovers answer 3")
             << u"pick0"_s << int(Qt::Key_3)
             << u"q=0 open=30 left=0/0 right=0/0 board=3 shown=001 intro=off"_s
+            << QStringList{correct} << 0;
+        QTest::newRow("1 on the number pad")
+            << u"pick0"_s << (Qt::Key_1 | Qt::KeypadModifier).toCombined()
+            << u"q=0 open=90 left=0/0 right=0/0 board=3 shown=100 intro=off"_s
             << QStringList{correct} << 0;
         QTest::newRow("1 again covers it")
             << u"pick0 reveal0"_s << int(Qt::Key_1) << picked << none << 0;

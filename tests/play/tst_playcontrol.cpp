@@ -1,5 +1,6 @@
 #include "ModalAnswerer.h"
 #include "PlayFixture.h"
+#include "ShownText.h"
 #include "board/beamerControl.h"
 
 #include <QCheckBox>
@@ -18,21 +19,42 @@ class tst_PlayControl : public QObject
     Q_OBJECT
 
 private slots:
+    // Every text the panel shows at the start of the show.
+    void germanTexts_data()
+    {
+        using namespace ShownTexts;
+        columns();
+        row("introButton", "text", u"Intro abspielen"_s);
+        row("Label1", "text", u"Lautstärke:"_s);
+        row("Label2", "text", u"Frage auf dem Beamer:"_s);
+        row("questionCancelButton", "text", u"Frage zurückziehen"_s);
+        row("answerLabel", "text", u"Antworten:"_s);
+        row("countPointsCheckbox", "text", u"Punkte zählen"_s);
+        row("Label5", "text", u"Offene Punkte:"_s);
+        row("openPointsInput", "text", u"0"_s);
+        row("Label9", "text", u"Punkte zuweisen an:"_s);
+        row("leftPointsAdd", "text", u"Links"_s);
+        row("rightPointsAdd", "text", u"Rechts"_s);
+        row("Label7", "text", u"Punkte:"_s);
+        row("leftPointsTextField", "text", QString());
+        row("rightPointsTextField", "text", QString());
+        row("Label10", "text", u"Falsche Antwort:"_s);
+        row("leftWrongButton", "text", u"+1"_s);
+        row("leftWrongTextField", "text", u"0"_s);
+        row("rightWrongButton", "text", u"+1"_s);
+        row("rightWrongTextField", "text", u"0"_s);
+    }
+    void germanTexts()
+    {
+        PlayFixture f;
+        ShownTexts::compare(f.panel.get());
+    }
+
     void controlsAtDesignSize()
     {
         PlayFixture f;
         playControl &p = *f.panel;
         QCOMPARE(p.size(), QSize(1054, 554));
-        QCOMPARE(p.introButton->text(), u"Intro abspielen"_s);
-        QCOMPARE(p.Label1->text(), u"Lautstärke:"_s);
-        QCOMPARE(p.Label2->text(), u"Frage auf dem Beamer:"_s);
-        QCOMPARE(p.questionCancelButton->text(), u"Frage zurückziehen"_s);
-        QCOMPARE(p.countPointsCheckbox->text(), u"Punkte zählen"_s);
-        QCOMPARE(p.Label9->text(), u"Punkte zuweisen an:"_s);
-        QCOMPARE(p.Label10->text(), u"Falsche Antwort:"_s);
-        QCOMPARE(p.openPointsInput->text(), u"0"_s);
-        QCOMPARE(p.leftPointsTextField->text(), QString());
-        QCOMPARE(p.leftWrongTextField->text(), u"0"_s);
         QCOMPARE(p.volumeSlider->value(), 100);
         QCOMPARE(p.volumeSlider->pageStep(), 20);
         QCOMPARE(p.beamerControl1->geometry(), QRect(304, 322, 730, 212));

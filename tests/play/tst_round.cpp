@@ -17,10 +17,21 @@ namespace {
 // Clicks the check box in the third column of `row`.
 void clickCheckBox(TWListbox *list, int row)
 {
-    const QRect cell = list->visualRect(list->model()->index(row, 2));
+    const QRect cell = list->visualRect(list->model()->index(row, playControl::markColumn));
     const int indicator = list->style()->pixelMetric(QStyle::PM_IndicatorWidth);
     const QPoint where(cell.left() + 3 + indicator / 2, cell.center().y());
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, where);
+}
+
+// How many pixels of a board view show something other than the background.
+int litPixels(beamerControl *view)
+{
+    const QImage shot = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int lit = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            lit += shot.pixelColor(x, y) != QColor(8, 8, 8);
+    return lit;
 }
 
 void clickRow(TWListbox *list, int row)
@@ -80,6 +91,10 @@ private slots:
         }
         QCOMPARE(f.holder().state(), 3);
 
+        // Both views show the answer board.
+        QVERIFY(litPixels(p.beamerControl1) > 0);
+        QVERIFY(litPixels(board.beamerControl1) > 0);
+
         // The left team gets the points.
         QTest::mouseClick(p.leftPointsAdd, Qt::LeftButton);
         QCOMPARE(p.leftPointsTextField->text(), u"105"_s);
@@ -93,9 +108,9 @@ private slots:
         QCOMPARE(p.answersListbox->rowCount(), 0);
         QVERIFY(p.introButton->isEnabled());
 
-        // Both views painted the last state.
-        const QImage shot = board.grab().toImage();
-        QCOMPARE(shot.pixelColor(shot.width() / 2, shot.height() - 5), QColor(8, 8, 8));
+        // Both views painted the last state: the blank board, every pixel.
+        QCOMPARE(litPixels(p.beamerControl1), 0);
+        QCOMPARE(litPixels(board.beamerControl1), 0);
     }
 };
 

@@ -1,3 +1,4 @@
+#include "Files.h"
 #include "MessageRecorder.h"
 #include "TmpfsMount.h"
 #include "board/BeamerControlHolder.h"
@@ -15,20 +16,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 const QByteArray defaultFile =
     R"({"questions":[{"pointModifier":1,"caption":"wofür man ein Ticket braucht","answers":[{"amount":34,"caption":"Bahn"},{"amount":20,"caption":"Konzert"},{"amount":16,"caption":"Bus"},{"amount":15,"caption":"Flugzeug"},{"amount":5,"caption":"Kino"}]},{"pointModifier":1,"caption":"das Kindern gefällt","answers":[{"amount":37,"caption":"Süßigkeiten"},{"amount":23,"caption":"Kuscheltier \/ Teddy"},{"amount":14,"caption":"Spielzeug"},{"amount":3,"caption":"Fernsehen"}]},{"pointModifier":1,"caption":"das sie morgens als erstes machen","answers":[{"amount":49,"caption":"Aufstehen"},{"amount":24,"caption":"Frühstücken"},{"amount":14,"caption":"Duschen"},{"amount":9,"caption":"Toilette"},{"amount":3,"caption":"Anziehen"}]},{"pointModifier":2,"caption":"einen Beruf aus dem Gesundheitswesen","answers":[{"amount":38,"caption":"Arzt"},{"amount":25,"caption":"Krankenschwester"},{"amount":11,"caption":"Pfleger"},{"amount":5,"caption":"Apotheker"}]},{"pointModifier":3,"caption":"das man knallt","answers":[{"amount":41,"caption":"Braut"},{"amount":26,"caption":"Knaller \/ Böller"},{"amount":19,"caption":"Tür"},{"amount":1,"caption":"Bräutigam"}]}],"gameName1":"TRAU","gameName2":"WETTE"})";
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
 
 QStringList unreadableCopies(const QString &folder)
 {
@@ -116,23 +103,29 @@ private slots:
     void broadcastRefreshesWindowThenSaves()
     {
         QTemporaryDir tmp;
-        App app(tmp.path());
+        auto app = std::make_unique<App>(tmp.path());
         FakeWindow window;
-        app.load(); // before the window is known: only saves
+        app->load(); // before the window is known: only saves
         QVERIFY(window.log.isEmpty());
-        app.setActiveWindow(&window);
+        app->setActiveWindow(&window);
 
-        app.gameName1 = u"HOCH"_s;
-        app.questions.removeFirst();
-        app.QuestionsChanged(app.questions.first());
+        app->gameName1 = u"HOCH"_s;
+        app->questions.removeFirst();
+        app->QuestionsChanged(app->questions.first());
         QCOMPARE(window.log, (QStringList{u"refresh"_s, u"HOCH|WETTE"_s}));
-        const QByteArray saved = readFile(app.filePath());
+        const QString path = app->filePath();
+        const QByteArray saved = readFile(path);
         QVERIFY(saved.contains(R"("gameName1":"HOCH")"));
         QVERIFY(!saved.contains("Ticket"));
 
-        // Nothing is written at the end of the run.
-        QFile::remove(app.filePath());
-        app.setActiveWindow(nullptr);
+        // Nothing is written at the end of the run: with the file gone and a
+        // change made without the broadcast, ending the run leaves no file.
+        QVERIFY(QFile::remove(path));
+        app->gameName2 = u"ZEIT"_s;
+        app->setActiveWindow(nullptr);
+        app.reset();
+        QVERIFY(!QFileInfo::exists(path));
+        QCOMPARE(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
     void roundTripOfEveryCharacterClass()

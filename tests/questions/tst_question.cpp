@@ -1,3 +1,4 @@
+#include "AnswersText.h"
 #include "questions/Json.h"
 #include "questions/NumberText.h"
 #include "questions/Question.h"
@@ -14,14 +15,6 @@ QByteArray written(const JsonObject &o)
     return toCompactJson(o);
 }
 
-// "caption:amount" of every answer, in list order.
-QString answersText(const Question &q)
-{
-    QStringList parts;
-    for (const AnswerPtr &a : q.answers())
-        parts << a->caption + u':' + QString::number(a->amount);
-    return parts.join(u',');
-}
 } // namespace
 
 class tst_Question : public QObject
