@@ -4,7 +4,7 @@
 #include "BenchSupport.h"
 #include "board/BeamerControlHolder.h"
 #include "board/BeamerWindow.h"
-#include "board/MediaSoundLibrary.h"
+#include "board/PcmSoundLibrary.h"
 #include "board/beamerControl.h"
 #include "console/TWListbox.h"
 #include "play/playControl.h"
@@ -47,8 +47,8 @@ int main(int argc, char *argv[])
     App app(folder.path());
     app.questions = Bench::germanQuestionSet(20);
     app.createBeamerControlHolder();
-    MediaSoundLibrary sounds(QCoreApplication::applicationDirPath() +
-                             QStringLiteral("/../resources/sounds"));
+    PcmSoundLibrary sounds(QCoreApplication::applicationDirPath() +
+                           QStringLiteral("/../resources/sounds"));
     playControl panel(sounds);
     panel.resize(1010, 550);
     panel.refillQuestions();

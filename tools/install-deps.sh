@@ -4,7 +4,7 @@
 set -eu
 
 PACKAGES="cmake g++ make ninja-build pkg-config
-qt6-base-dev qt6-multimedia-dev qt6-translations-l10n
+qt6-base-dev qt6-multimedia-dev qt6-translations-l10n libpulse-dev
 gstreamer1.0-plugins-base gstreamer1.0-plugins-good
 fonts-liberation2 xvfb xauth pulseaudio pulseaudio-utils
 sox libsox-fmt-mp3 lame bc imagemagick openssl strace

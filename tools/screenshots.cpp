@@ -11,14 +11,21 @@
 #include "console/TechnikCheck.h"
 #include "play/playControl.h"
 #include "questions/App.h"
+#include "survey/SurveyModel.h"
+#include "survey/SurveyWindow.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -65,6 +72,18 @@ bool boardPictures(const QString &folder)
     return save(picture, folder + QStringLiteral("/board-testpicture.png"));
 }
 
+// Starts the console as main() does, at the top left of the screen.
+MainWindow *showConsole(App &app, SoundLibrary &sounds)
+{
+    MainWindow *window = nullptr;
+    app.Event_Open([&] {
+        window = new MainWindow(ConsoleServices{&sounds, nullptr, {}, {}});
+        return window;
+    });
+    window->move(0, 0);
+    return window;
+}
+
 // The console with the default set, a question selected, then a round in
 // play with the board window open.
 bool consolePictures(const QString &folder, bool desktop)
@@ -72,12 +91,7 @@ bool consolePictures(const QString &folder, bool desktop)
     QTemporaryDir data;
     App app(data.path());
     SilentSounds sounds;
-    MainWindow *window = nullptr;
-    app.Event_Open([&] {
-        window = new MainWindow(ConsoleServices{&sounds, nullptr, {}, {}});
-        return window;
-    });
-    window->move(0, 0);
+    MainWindow *window = showConsole(app, sounds);
     window->prepareQuestions->setSelectedRow(1);
     settle();
     bool ok =
@@ -134,6 +148,113 @@ bool consolePictures(const QString &folder, bool desktop)
     delete window;
     return ok;
 }
+
+// Puts question `row` on the board and uncovers all of its answers.
+void playQuestion(playControl &panel, int row)
+{
+    panel.questionsListbox->setSelectedRow(row);
+    panel.questionSelectionChanged(row, 2);
+    panel.questionsListbox->rows()->setCellCheck(row, true);
+    panel.questionSelectionChanged(row, 2);
+    panel.answerShowTimer_Action();
+    for (int answer = 0; answer < panel.answersListbox->rowCount(); ++answer) {
+        panel.answersListbox->rows()->setCellCheck(answer, true);
+        panel.answerSelectionChanged(answer, 2);
+    }
+}
+
+// Selects the groups with these captions in the survey window.
+void selectGroups(SurveyWindow &survey, const QStringList &captions)
+{
+    survey.groupsView->clearSelection();
+    const auto &groups = survey.currentModel()->groups();
+    for (qsizetype row = 0; row < groups.size(); ++row) {
+        if (captions.contains(groups.at(row).caption))
+            survey.groupsView->selectionModel()->select(survey.currentModel()->index(int(row), 0),
+                                                        QItemSelectionModel::Select |
+                                                            QItemSelectionModel::Rows);
+    }
+}
+
+// A form export of 40 guests through "Umfrage auswerten…" into three
+// questions, each then played on the board. Without --desktop: the survey
+// window for the README; with it: the screen at each step.
+bool surveyPictures(const QString &folder, const QString &csv, bool desktop)
+{
+    QTemporaryDir data;
+    App app(data.path());
+    QFile empty(app.filePath());
+    QDir().mkpath(data.path());
+    if (empty.open(QIODevice::WriteOnly))
+        empty.write(R"({"questions":[]})");
+    empty.close();
+    SilentSounds sounds;
+    MainWindow *window = showConsole(app, sounds);
+    window->surveyButton_Action();
+    SurveyWindow &survey = *window->surveyWindow();
+    survey.move(60, 40);
+    if (!survey.loadCsvFile(csv))
+        return false;
+    const auto screen = [&](const char *name) {
+        settle();
+        const QString file = folder + QStringLiteral("/survey-") + QString::fromLatin1(name) +
+                             QStringLiteral(".png");
+        return desktop ? save(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), file)
+                       : save(survey.grab().toImage(), file);
+    };
+
+    const QList<std::pair<QString, QList<QStringList>>> decisions = {
+        {QStringLiteral("das man auf einer Hochzeit isst"),
+         {{QStringLiteral("Torte"), QStringLiteral("Hochzeitstorte")},
+          {QStringLiteral("Buffet"), QStringLiteral("Büfett")}}},
+        {QStringLiteral("das man auf einer Hochzeit trinkt"),
+         {{QStringLiteral("Sekt"), QStringLiteral("Champagner")},
+          {QStringLiteral("Wein"), QStringLiteral("Rotwein")}}},
+        {QStringLiteral("das ein Brautpaar geschenkt bekommt"),
+         {{QStringLiteral("Geld"), QStringLiteral("Bargeld")},
+          {QStringLiteral("Reise"), QStringLiteral("Hochzeitsreise")}}},
+    };
+    const QStringList ignored = {QStringLiteral("weiß nicht"), QStringLiteral("keine Ahnung")};
+    bool ok = true;
+    int step = 0;
+    for (const auto &[text, merges] : decisions) {
+        survey.questionTextField->setText(text);
+        for (const QStringList &merge : merges) {
+            selectGroups(survey, merge);
+            survey.mergeButton_Action();
+            if (QWidget *editor = QApplication::focusWidget())
+                editor->clearFocus(); // closes the caption editor
+        }
+        selectGroups(survey, ignored);
+        if (!survey.groupsView->selectionModel()->selectedRows().isEmpty())
+            survey.ignoreButton_Action();
+        survey.scaleCheckBox->setChecked(true);
+        survey.pointModifierBox->setValue(step + 1);
+        if (step == 0 || desktop)
+            ok = ok && screen(step == 0 ? "window" : step == 1 ? "second" : "third");
+        survey.takeOverButton_Action();
+        ++step;
+    }
+    if (desktop) {
+        survey.close();
+        window->mainPanel->setCurrentIndex(1);
+        window->playOpenWindow_Action();
+        BeamerWindow *board = window->beamerWindow();
+        board->move(window->width() + 20, 0);
+        for (int row = 0; row < 3; ++row) {
+            playQuestion(*window->playControl1, row);
+            ok = ok && screen(QByteArray("board-" + QByteArray::number(row + 1)).constData());
+            // The open points go to a team before the next question.
+            if (row % 2 == 0)
+                window->playControl1->leftPointsAdd_Action();
+            else
+                window->playControl1->rightPointsAdd_Action();
+        }
+    }
+    window->close();
+    delete window;
+    return ok && app.questions.size() == 3;
+}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -142,10 +263,18 @@ int main(int argc, char *argv[])
     installGermanTranslations();
     const QStringList args = QApplication::arguments();
     const bool desktop = args.contains(QStringLiteral("--desktop"));
+    const QString surveyFlag = QStringLiteral("--survey=");
+    QString surveyCsv;
+    for (const QString &arg : args) {
+        if (arg.startsWith(surveyFlag))
+            surveyCsv = arg.mid(surveyFlag.size());
+    }
     const QString folder = args.size() > 1 && !args.last().startsWith(u'-')
                                ? args.last()
                                : QStringLiteral("screenshots");
     QDir().mkpath(folder);
+    if (!surveyCsv.isEmpty())
+        return surveyPictures(folder, surveyCsv, desktop) ? 0 : 1;
     if (desktop)
         return consolePictures(folder, true) ? 0 : 1;
     return boardPictures(folder) && consolePictures(folder, false) ? 0 : 1;

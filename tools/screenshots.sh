@@ -9,6 +9,12 @@ mkdir -p "$out" docs
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 QT_QPA_PLATFORM=offscreen "$build/tools/regiemonitor_screenshots" "$out"
 xvfb-run -a -s "-screen 0 2000x700x24" "$build/tools/regiemonitor_screenshots" --desktop "$out"
+# A made-up form export of 40 guests through "Umfrage auswerten…" into three
+# questions, each then played on the board.
+QT_QPA_PLATFORM=offscreen "$build/tools/regiemonitor_screenshots" --survey=docs/umfrage-beispiel.csv "$out"
+cp "$out/survey-window.png" docs/survey.png
+xvfb-run -a -s "-screen 0 2000x700x24" "$build/tools/regiemonitor_screenshots" --desktop \
+    --survey=docs/umfrage-beispiel.csv "$out"
 for picture in console-prepare console-play board-answers board-answers_crosses board-title_short desktop \
     console-flagged technik-check board-testpicture; do
     cp "$out/$picture.png" "docs/$picture.png"

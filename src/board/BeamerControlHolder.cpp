@@ -20,6 +20,8 @@ void BeamerControlHolder::repaint()
 {
     for (BoardView *view : std::as_const(beamerControls))
         view->requestRepaint();
+    if (changed)
+        changed();
 }
 
 QString BeamerControlHolder::multiplierText(qint64 pointModifier)

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <functional>
 
 // Everything the board shows, shared by all board views, and the list of views
 // to repaint when it changes. One instance per run, owned by App.
@@ -31,7 +32,11 @@ public:
     static QString multiplierText(qint64 pointModifier);
 
     // Asks every registered view for a deferred redraw; paints nothing itself.
+    // Every change of the board ends here, so it also tells `changed`.
     void repaint();
+
+    // Called after every repaint request (the round keeps its file with it).
+    std::function<void()> changed;
 
     // Plain fields: writing them does not repaint, the writer calls repaint().
     QString logoLabel1Text;

@@ -21,6 +21,16 @@ void onFocusedField(const std::function<void(QLineEdit *)> &command)
     if (auto *field = qobject_cast<QLineEdit *>(QApplication::focusWidget()))
         command(field);
 }
+
+// Quitting closes the console first, which asks while a show is running.
+void quit()
+{
+    App *app = App::instance();
+    auto *console = app ? qobject_cast<QWidget *>(app->activeWindow()) : nullptr;
+    if (console && console->isVisible() && !console->close())
+        return;
+    QCoreApplication::quit();
+}
 } // namespace
 
 MainMenuBar *MainMenuBar::shared()
@@ -33,9 +43,10 @@ MainMenuBar *MainMenuBar::shared()
 MainMenuBar::MainMenuBar(QWidget *parent) : QMenuBar(parent)
 {
     FileMenu = addMenu(u"&File"_s);
-    FileQuit = FileMenu->addAction(u"&Quit"_s, qApp, &QCoreApplication::quit);
+    FileQuit = FileMenu->addAction(u"&Quit"_s, this, &quit);
     FileQuit->setShortcut(QKeySequence::Quit);
     FileQuit->setMenuRole(QAction::QuitRole);
+    FileSurvey = FileMenu->addAction(u"Umfrage auswerten…"_s);
 
     EditMenu = addMenu(u"&Edit"_s);
     const auto edit = [this](const QString &caption, std::function<void(QLineEdit *)> command,
@@ -55,7 +66,7 @@ MainMenuBar::MainMenuBar(QWidget *parent) : QMenuBar(parent)
     EditMenu->addSeparator();
     EditSelectAll = edit(u"Select &All"_s, &QLineEdit::selectAll, QKeySequence::SelectAll);
 
-<<<<<<< HEAD
+    TechnikCheckAction = addAction(u"Technik-Check…"_s);
     HelpMenu = addMenu(u"Hilfe"_s);
     HelpGuide = HelpMenu->addAction(u"Anleitung"_s, this, [] { showGuide(); });
     HelpGuide->setShortcut(QKeySequence(Qt::Key_F1));
@@ -67,7 +78,4 @@ MainMenuBar::MainMenuBar(QWidget *parent) : QMenuBar(parent)
         showAbout(window(), folder);
     });
     HelpAbout->setMenuRole(QAction::AboutRole);
-=======
-    TechnikCheckAction = addAction(u"Technik-Check…"_s);
->>>>>>> main
 }

@@ -5,9 +5,10 @@
 
 class QAction;
 
-// The program's one menu bar: "&File" with "&Quit", "&Edit" with the
-// standard editing commands, which act on the text field that has the focus,
-// and "Hilfe" with the host's guide and the about box.
+// The program's one menu bar: "&File" with "&Quit" and "Umfrage auswerten…",
+// "&Edit" with the standard editing commands, which act on the text field
+// that has the focus, "Technik-Check…", and "Hilfe" with the host's guide and
+// the about box.
 class MainMenuBar : public QMenuBar
 {
     Q_OBJECT
@@ -18,6 +19,7 @@ public:
 
     QMenu *FileMenu;
     QAction *FileQuit;
+    QAction *FileSurvey; // "Umfrage auswerten…": the console opens its window
     QMenu *EditMenu;
     QAction *EditUndo;
     QAction *EditCut;
@@ -25,14 +27,11 @@ public:
     QAction *EditPaste;
     QAction *EditClear;
     QAction *EditSelectAll;
-<<<<<<< HEAD
+    // Opens the pre-show check; the console connects it.
+    QAction *TechnikCheckAction;
     QMenu *HelpMenu;
     QAction *HelpGuide;
     QAction *HelpAbout;
-=======
-    // Opens the pre-show check; the console connects it.
-    QAction *TechnikCheckAction;
->>>>>>> main
 
 private:
     explicit MainMenuBar(QWidget *parent = nullptr);

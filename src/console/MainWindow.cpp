@@ -3,11 +3,13 @@
 #include "MainWindow.h"
 
 #include "MainMenuBar.h"
+#include "MessageBox.h"
 #include "TWListbox.h"
 #include "TechnikCheck.h"
 #include "board/BeamerWindow.h"
 #include "play/playControl.h"
 #include "questions/RowTexts.h"
+#include "survey/SurveyWindow.h"
 #include "update/UpdateCheck.h"
 #include "update/UpdateWindow.h"
 
@@ -123,6 +125,11 @@ void MainWindow::createControls()
               L | B, true);
     answerAmountCountLabel =
         label("answerAmountCountLabel", u"0"_s, {667, 486, 100, 20}, L | B, false);
+    // In the free space right of the sum, under the answer list.
+    surveyButton = new QPushButton(u"Umfrage auswerten…"_s, mprepareTab);
+    named(surveyButton, "surveyButton");
+    surveyButton->setAutoDefault(false);
+    manchors.add(surveyButton, {860, 484, 150, 22}, L | B);
     gameNameLabel = label("gameNameLabel", u"Spielname:"_s, {530, 540, 100, 20}, L | B, true);
     gameName1Field = new QLineEdit(defaultGameName1(), mprepareTab);
     named(gameName1Field, "gameName1Field");
@@ -134,6 +141,7 @@ void MainWindow::createControls()
     playOpenWindow =
         button("playOpenWindow", u"Beamer-Fenster öffnen"_s, {40, 58, 190, 20}, mplayTab);
     playControl1 = new playControl(*mservices.sounds, mplayTab);
+    playControl1->setRoundFile(mservices.roundFile);
     named(playControl1, "playControl1");
     playControl1->hide();
     manchors.add(playControl1, {20, 57, 1010, 550}, L | T | R | B);
@@ -193,6 +201,9 @@ void MainWindow::connectHandlers()
     connect(answerEditButton, &QPushButton::clicked, this, &MainWindow::answerEditButton_Action);
     connect(answerDeleteButton, &QPushButton::clicked, this,
             &MainWindow::answerDeleteButton_Action);
+    connect(surveyButton, &QPushButton::clicked, this, &MainWindow::surveyButton_Action);
+    connect(MainMenuBar::shared()->FileSurvey, &QAction::triggered, this,
+            &MainWindow::surveyButton_Action);
     if (updateCheckUrlConnection) {
         connect(updateCheckUrlConnection, &UpdateCheck::contentReceived, this,
                 &MainWindow::updateCheckUrlConnection_ContentReceived);
@@ -208,6 +219,22 @@ void MainWindow::Event_Open()
     appUpdateCheck();
 }
 
+SurveyWindow *MainWindow::surveyWindow() const
+{
+    return msurveyWindow;
+}
+
+void MainWindow::surveyButton_Action()
+{
+    if (!msurveyWindow) {
+        msurveyWindow = new SurveyWindow(this);
+        msurveyWindow->mainWindow = this;
+    }
+    msurveyWindow->show();
+    msurveyWindow->raise();
+    msurveyWindow->activateWindow();
+}
+
 void MainWindow::updateKeyLegend()
 {
     keyLegendLabel->setText(Keys::legend(playControl1->keysCheckbox->isChecked()));
@@ -216,6 +243,17 @@ void MainWindow::updateKeyLegend()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // Counted survey answers are not given up without asking.
+    if (msurveyWindow && !msurveyWindow->close()) {
+        event->ignore();
+        return;
+    }
+    if (playControl1->showInProgress() &&
+        !MessageBox::ask(this, u"Die Show läuft noch. Wirklich beenden?"_s, u"Beenden"_s,
+                         u"Abbrechen"_s, false)) {
+        event->ignore();
+        return;
+    }
     // The board window and the check go with the console.
     if (mtechnikCheck)
         mtechnikCheck->close();
@@ -273,6 +311,8 @@ void MainWindow::updateUi()
     setWidth(gameName1Field, int(half - 20 - width(gameNameLabel)));
     setWidth(gameName2Field, width(gameName1Field));
     setLeft(answerAmountCountDescriptionLabel, left(gameNameLabel));
+    setWidth(surveyButton, std::max(width(surveyButton), surveyButton->sizeHint().width()));
+    setLeft(surveyButton, W - width(surveyButton));
     setLeft(answerAmountCountLabel,
             left(answerAmountCountDescriptionLabel) + width(answerAmountCountDescriptionLabel));
     // The two large headings keep their text whole where the system font

@@ -15,7 +15,9 @@ class QMenu;
 class QNetworkAccessManager;
 class QPushButton;
 class QTabWidget;
+class RoundFile;
 class SoundLibrary;
+class SurveyWindow;
 class TWListbox;
 class TechnikCheck;
 class UpdateCheck;
@@ -28,6 +30,7 @@ struct ConsoleServices
     QNetworkAccessManager *network = nullptr; // none: no update check
     QUrl updateUrl;
     QUrl homepageUrl;
+    RoundFile *roundFile = nullptr; // none: the round is not kept on disk
 };
 
 // The host's console: the question editor on "Vorbereiten", the board
@@ -88,6 +91,9 @@ public:
     void answerAddButton_Action();
     void answerEditButton_Action();
     void answerDeleteButton_Action();
+    // "Umfrage auswerten…": opens the survey window, or brings it to the front.
+    void surveyButton_Action();
+    SurveyWindow *surveyWindow() const;
 
     QTabWidget *mainPanel;
     QLabel *questionLabel;
@@ -100,6 +106,7 @@ public:
     QPushButton *answerDeleteButton;
     QPushButton *answerEditButton;
     QPushButton *answerAddButton;
+    QPushButton *surveyButton;
     QLabel *answerAmountCountDescriptionLabel;
     QLabel *answerAmountCountLabel;
     QLabel *gameNameLabel;
@@ -134,6 +141,7 @@ private:
     void showCutTexts();
 
     QPointer<BeamerWindow> mbeamerWindow;
+    QPointer<SurveyWindow> msurveyWindow;
     BoardPlacement mboardPlacement;
     CutTexts mcutTexts;
     QPointer<TechnikCheck> mtechnikCheck;

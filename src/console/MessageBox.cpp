@@ -21,14 +21,35 @@ void showOver(QObject *window, const QString &text)
 
 bool confirmDelete(QWidget *parent, const QString &text, const QString &explanation)
 {
+    return confirm(parent, text, explanation, u"Löschen"_s);
+}
+
+bool confirm(QWidget *parent, const QString &text, const QString &explanation,
+             const QString &action)
+{
     QMessageBox box(QMessageBox::Warning, u"Regiemonitor"_s, text, QMessageBox::NoButton, parent);
     box.setWindowModality(Qt::ApplicationModal);
     box.setInformativeText(explanation);
-    QPushButton *deleteButton = box.addButton(u"Löschen"_s, QMessageBox::DestructiveRole);
+    QPushButton *actionButton = box.addButton(action, QMessageBox::DestructiveRole);
     box.addButton(QMessageBox::Cancel);
     box.setDefaultButton(QMessageBox::Cancel);
     box.exec();
-    return box.clickedButton() == deleteButton;
+    return box.clickedButton() == actionButton;
+}
+
+bool ask(QWidget *parent, const QString &text, const QString &accept, const QString &reject,
+         bool acceptIsSafe)
+{
+    QMessageBox box(QMessageBox::Question, u"Regiemonitor"_s, text, QMessageBox::NoButton, parent);
+    box.setWindowModality(Qt::ApplicationModal);
+    QPushButton *acceptButton = box.addButton(accept, QMessageBox::AcceptRole);
+    QPushButton *rejectButton = box.addButton(reject, QMessageBox::RejectRole);
+    QPushButton *safe = acceptIsSafe ? acceptButton : rejectButton;
+    box.setDefaultButton(safe);
+    box.setEscapeButton(safe);
+    box.exec();
+    const QAbstractButton *clicked = box.clickedButton();
+    return clicked ? clicked == acceptButton : acceptIsSafe;
 }
 
 } // namespace MessageBox

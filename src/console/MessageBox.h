@@ -20,4 +20,15 @@ void showOver(QObject *window, const QString &text);
 // Asks before something is deleted; true when the host chose "Löschen".
 bool confirmDelete(QWidget *parent, const QString &text, const QString &explanation = {});
 
+// Asks before something is given up; true when the host chose `action`. The
+// platform's cancel button is the default.
+bool confirm(QWidget *parent, const QString &text, const QString &explanation,
+             const QString &action);
+
+// Asks a question with two answers; true when the host chose `accept`.
+// Return and Escape (and closing the box) choose the safe answer: `accept`
+// when `acceptIsSafe`, else `reject`.
+bool ask(QWidget *parent, const QString &text, const QString &accept, const QString &reject,
+         bool acceptIsSafe);
+
 } // namespace MessageBox

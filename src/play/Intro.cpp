@@ -25,6 +25,7 @@ void playControl::introButton_Action()
         introTimer.stepCounter = stopStep;
         return;
     }
+    const RoundChange change(*this);
     playSound(Far_Away_Sting());
     introTimer.stepCounter = 0;
     introTimer.start();

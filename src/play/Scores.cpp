@@ -78,6 +78,7 @@ void playControl::setQuestionIndex(qint64 value)
 {
     mquestionIndex = value;
     mactiveQuestion = App::instance()->questionAt(value);
+    recordRound();
 }
 
 void playControl::answerWrong(qint64 count)
@@ -106,6 +107,7 @@ void playControl::rightWrongButton_Action()
 
 void playControl::awardTo(qint64 &total, void (playControl::*setter)(qint64))
 {
+    const RoundChange change(*this); // never the points twice in the file
     (this->*setter)(NumberText::saturatingAdd(total, mopenPoints));
     setOpenPoints(0);
 }

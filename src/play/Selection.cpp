@@ -17,6 +17,7 @@ void playControl::questionSelectionChanged(int row, int column)
 {
     if (column != markColumn)
         return;
+    const RoundChange change(*this);
     questionsListbox->setSelectedRow(row);
 
     if (mopenPoints > 0) {

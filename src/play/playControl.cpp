@@ -33,7 +33,10 @@ playControl::playControl(SoundLibrary &sounds, QWidget *parent) : QWidget(parent
     updateUi(); // Event_Open
 }
 
-playControl::~playControl() = default;
+playControl::~playControl()
+{
+    setRoundFile(nullptr);
+}
 
 BeamerControlHolder &playControl::holder() const
 {

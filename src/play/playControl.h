@@ -4,6 +4,7 @@
 #include "board/Sound.h"
 #include "console/Anchors.h"
 #include "play/Keys.h"
+#include "play/RoundState.h"
 #include "questions/Question.h"
 
 #include <QPointer>
@@ -22,6 +23,7 @@ class QLineEdit;
 class QPushButton;
 class QShortcut;
 class QSlider;
+class RoundFile;
 class TWListbox;
 class beamerControl;
 
@@ -67,6 +69,16 @@ public:
     void questionSelectionChanged(int row, int column);
     void updateUi();
     void playSound(const std::shared_ptr<Sound> &sound);
+
+    // The round kept in `file` after every change from now on (none: not
+    // kept). The file must outlive the panel or be set back to none.
+    void setRoundFile(RoundFile *file);
+    // The round as it stands, and the round put back as it was: values,
+    // marks, the question on the board and the board's title lines.
+    RoundState roundState() const;
+    void restoreRound(const RoundState &state);
+    // Points anywhere or a question on the board: quitting would end a show.
+    bool showInProgress() const;
 
     // Opens the three cues ahead of their first use, so that the first
     // uncovered answer does not wait for the sound system.
@@ -174,6 +186,19 @@ private:
     void awardTo(qint64 &total, void (playControl::*setter)(qint64));
     void countWrong(qint64 wrong, void (playControl::*setter)(qint64));
     void toggleMarkOfSelectedRow(TWListbox *list, void (playControl::*changed)(int, int));
+    // Keeps the round in the round file; within a RoundChange only once, at
+    // its end, so that a file never holds half of one host action.
+    void recordRound();
+    struct RoundChange
+    {
+        explicit RoundChange(playControl &panel) : panel(panel) { ++panel.mroundChangeDepth; }
+        ~RoundChange()
+        {
+            if (--panel.mroundChangeDepth == 0)
+                panel.recordRound();
+        }
+        playControl &panel;
+    };
 
     // The keys of a round; each runs the handler of its control.
     void createShortcuts();
@@ -200,4 +225,6 @@ private:
     QList<AnswerPtr> manswerRows; // the answers list's rows, in order
     PlayedQuestions mplayed;
     QList<std::pair<QPointer<QShortcut>, Keys::Step>> mshortcuts;
+    RoundFile *mroundFile = nullptr;
+    int mroundChangeDepth = 0;
 };

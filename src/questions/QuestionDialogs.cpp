@@ -2,6 +2,7 @@
 
 #include "App.h"
 #include "NumberText.h"
+#include "QuestionRules.h"
 #include "console/MainWindow.h"
 #include "console/MessageBox.h"
 #include "console/TWListbox.h"
@@ -109,12 +110,9 @@ void QuestionWindow::saveButton_Action()
 {
     const QString caption = questionTextField->text().trimmed();
     const qint64 multiplier = fieldNumber(pointmodifierTextField);
-    if (caption.isEmpty()) {
-        MessageBox::show(this, u"Die Frage darf nicht leer sein."_s);
-        return;
-    }
-    if (multiplier < 1 || multiplier > 3) {
-        MessageBox::show(this, u"Der Punkte-Multiplikator muss zwischen 1 und 3 liegen."_s);
+    if (const QString problem = QuestionRules::questionProblem(caption, multiplier);
+        !problem.isEmpty()) {
+        MessageBox::show(this, problem);
         return;
     }
     App &app = *App::instance();
@@ -191,17 +189,9 @@ void AnswerWindow::saveButton_Action()
         return;
     }
     const QString caption = captionTextField->text().trimmed();
-    if (caption.isEmpty()) {
-        MessageBox::show(this, u"Du hast keine Antwort eingegeben."_s);
-        return;
-    }
     const qint64 amount = fieldNumber(amountTextField);
-    if (amount < 1) {
-        MessageBox::show(this, u"Die Anzahl der Leute muss positiv sein. "_s);
-        return;
-    }
-    if (amount >= 100) {
-        MessageBox::show(this, u"Die Anzahl der Leute muss kleiner als 100 sein. "_s);
+    if (const QString problem = QuestionRules::answerProblem(caption, amount); !problem.isEmpty()) {
+        MessageBox::show(this, problem);
         return;
     }
     if (manswerIndex < 0) {

@@ -24,7 +24,9 @@ struct PlayFixture
         QList<qint64> amounts;
     };
 
-    explicit PlayFixture(const QList<Planned> &questions = defaultSet())
+    // The panel plays through `library` when given, else through fake sounds.
+    explicit PlayFixture(const QList<Planned> &questions = defaultSet(),
+                         SoundLibrary *library = nullptr)
     {
         app = std::make_unique<App>(folder.path(), &MessageBox::showOver);
         for (const Planned &s : questions) {
@@ -36,7 +38,7 @@ struct PlayFixture
             app->questions.append(q);
         }
         app->createBeamerControlHolder();
-        panel = std::make_unique<playControl>(sounds);
+        panel = std::make_unique<playControl>(library ? *library : sounds);
         panel->refillQuestions();
     }
 

@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTextBlock>
@@ -169,8 +170,11 @@ private slots:
     void captionsOfTheGuideExistInTheProgram()
     {
         ConsoleFixture console;
+        // The windows the guide describes, opened as the host opens them.
+        console.window->findChild<QPushButton *>(u"technikCheckButton"_s)->click();
         QStringList captions;
-        collectCaptions(console.window, captions);
+        for (QWidget *window : QApplication::topLevelWidgets())
+            collectCaptions(window, captions);
         // Texts of boxes and dialogs that only exist while shown.
         const QString literals = sourceLiterals();
         QStringList missing;

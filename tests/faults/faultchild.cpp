@@ -3,7 +3,12 @@
 //   faultchild saveloop <folder> <first>  saves states first, first+1, ...
 //                                         printing "SAVED i" after each
 //   faultchild saveonce <folder> <i>      saves state i once and exits
+//   faultchild hold <folder>              takes the folder's lock, prints
+//                                         "LOCKED" (or "HELD", "UNAVAILABLE"),
+//                                         then "SHOW" for every later start
+//                                         that asks for the console
 #include "questions/App.h"
+#include "questions/DataFolderLock.h"
 
 #include <QCoreApplication>
 
@@ -11,12 +16,40 @@
 
 #include "FaultStates.h"
 
+namespace {
+void say(const char *line)
+{
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
+int hold(const QString &folder)
+{
+    DataFolderLock lock(folder);
+    switch (lock.acquire()) {
+    case DataFolderLock::Outcome::HeldElsewhere:
+        say("HELD");
+        return 0;
+    case DataFolderLock::Outcome::Unavailable:
+        say("UNAVAILABLE");
+        return 0;
+    case DataFolderLock::Outcome::Acquired:
+        break;
+    }
+    QObject::connect(&lock, &DataFolderLock::showRequested, [] { say("SHOW"); });
+    say("LOCKED");
+    return QCoreApplication::exec();
+}
+} // namespace
+
 int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
+    const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    if (mode == "hold" && argc > 2)
+        return hold(QString::fromLocal8Bit(argv[2]));
     if (argc < 4)
         return 2;
-    const QByteArray mode = argv[1];
     App app(QString::fromLocal8Bit(argv[2]));
     const long long first = QByteArray(argv[3]).toLongLong();
     if (mode == "saveonce") {

@@ -3,6 +3,7 @@
 // that cannot be used. Nothing the host saved may be lost.
 #include "FaultStates.h"
 #include "Files.h"
+#include "KillMidway.h"
 #include "MessageRecorder.h"
 #include "TmpfsMount.h"
 
@@ -13,7 +14,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
 #include <sys/statvfs.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -44,12 +44,6 @@ bool runChild(const QStringList &args, const QStringList &prefix = {})
     return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit &&
            process.exitCode() == 0;
 }
-
-int envOr(const char *name, int fallback)
-{
-    const int value = qEnvironmentVariableIntValue(name);
-    return value > 0 ? value : fallback;
-}
 } // namespace
 
 class tst_Faults : public QObject
@@ -70,20 +64,11 @@ private slots:
         long long saves = 0;
         long long bytesLost = 0;
         for (int k = 0; k < kills; ++k) {
-            QProcess process;
-            process.start(child, {u"saveloop"_s, folder.path(), QString::number(next)});
-            QVERIFY(process.waitForReadyRead(30000)); // saving has begun
-            QTest::qWait(int(random.bounded(25)));
-            ::kill(pid_t(process.processId()), SIGKILL);
-            QVERIFY(process.waitForFinished(30000));
-            long long reported = next - 1;
-            const auto lines = process.readAllStandardOutput().split('\n');
-            for (const QByteArray &line : lines) {
-                if (line.startsWith("SAVED ")) {
-                    reported = std::max(reported, line.mid(6).toLongLong());
-                    ++saves;
-                }
-            }
+            KillMidway run{next - 1};
+            QVERIFY(run.run(child, {u"saveloop"_s, folder.path(), QString::number(next)}, random,
+                            "SAVED"));
+            const long long reported = run.lastReported;
+            saves += run.steps;
             const QByteArray onDisk = readFile(file);
             const QuestionSetFile::Content content = QuestionSetFile::parse(onDisk);
             QCOMPARE(content.problem, QuestionSetFile::Problem::None);

@@ -1,30 +1,98 @@
-// The three real cues through Qt Multimedia on a PulseAudio null sink.
-#include "board/MediaSoundLibrary.h"
+// The cues as the room hears them: the null sink's monitor is recorded, and
+// each cue must be found in the recording right after the host's action.
+#include "PlayFixture.h"
+#include "SinkRecorder.h"
+#include "board/PcmSoundLibrary.h"
 
-#include <QAudio>
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
+
+#include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-// The streams the sound server has open right now.
-int streamCount()
+// From the action to the cue's first sample at the server. The sound path
+// takes a few milliseconds; the bound leaves room for a loaded machine and
+// the sanitizer build, and still fails the slow mechanisms (100 ms and more).
+constexpr qint64 boundMs = 90;
+constexpr qint64 ms = 1'000'000;
+
+PcmSound &real(const std::shared_ptr<Sound> &sound)
 {
-    QProcess pactl;
-    pactl.start(u"pactl"_s, {u"list"_s, u"short"_s, u"sink-inputs"_s});
-    pactl.waitForFinished(5000);
-    const QByteArray out = pactl.readAllStandardOutput().trimmed();
-    return out.isEmpty() ? 0 : int(out.count('\n') + 1);
+    return static_cast<PcmSound &>(*sound);
 }
-int uncorkedStreamCount()
+
+// Waits in the event loop until the sound is decoded.
+bool loaded(const std::shared_ptr<Sound> &sound)
 {
-    QProcess pactl;
-    pactl.start(u"pactl"_s, {u"list"_s, u"sink-inputs"_s});
-    pactl.waitForFinished(5000);
-    return int(pactl.readAllStandardOutput().count("Corked: no"));
+    PcmSound &s = real(sound);
+    QSignalSpy done(&s, &PcmSound::loaded);
+    return s.isLoaded() || done.wait(15000);
+}
+
+// Runs the event loop for `msec` milliseconds, as an idle console does.
+void idle(int msec)
+{
+    QTest::qWait(msec);
+}
+
+QString pactl(const QStringList &arguments)
+{
+    QProcess p;
+    p.start(u"pactl"_s, arguments);
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// A second of a 1 kHz tone (half scale) as a WAV file of the given kind.
+QByteArray toneWave(int rate, int channels, int bits, bool isFloat)
+{
+    QByteArray data;
+    const int frames = rate;
+    for (int n = 0; n < frames; ++n) {
+        const double v = 0.5 * std::sin(2 * M_PI * 1000.0 * n / rate);
+        for (int c = 0; c < channels; ++c) {
+            char b[8];
+            if (isFloat && bits == 32) {
+                qToLittleEndian(float(v), b);
+            } else if (bits == 8) {
+                b[0] = char(quint8(std::lround(v * 127) + 128));
+            } else {
+                const qint64 s = std::llround(v * double((qint64(1) << (bits - 1)) - 1));
+                qToLittleEndian(qint32(s), b); // the low bytes, little endian
+            }
+            data.append(b, bits / 8);
+        }
+    }
+    return waveFile(rate, channels, bits, isFloat, data);
+}
+
+// From the first to the last audible sample of a cue, in nanoseconds.
+qint64 audibleLength(const QByteArray &stereoInt16)
+{
+    const auto *s = reinterpret_cast<const qint16 *>(stereoInt16.constData());
+    const qsizetype frames = stereoInt16.size() / 4;
+    auto audible = [&](qsizetype i) { return std::abs(s[2 * i] + s[2 * i + 1]) / 2 >= 328; };
+    qsizetype first = 0, last = frames - 1;
+    while (first < frames && !audible(first))
+        ++first;
+    while (last > first && !audible(last))
+        --last;
+    return qint64(last - first) * 1'000'000'000 / SinkRecorder::rate;
+}
+
+std::vector<float> tonePattern()
+{
+    std::vector<float> p;
+    for (int n = 0; n < SinkRecorder::rate / 50; ++n)
+        p.push_back(float(0.5 * std::sin(2 * M_PI * 1000.0 * n / SinkRecorder::rate)));
+    return p;
 }
 } // namespace
 
@@ -32,82 +100,311 @@ class tst_Sound : public QObject
 {
     Q_OBJECT
 
+    std::unique_ptr<SinkRecorder> recorder;
+
+    // Milliseconds from `triggerNs` to the start of the cue whose
+    // `cueOnset` is `pattern` (or of the tone with `skipNs` 0), or -1.
+    qint64 heardAfter(const std::vector<float> &pattern, qint64 triggerNs,
+                      SinkRecorder *on = nullptr, qint64 skipNs = cueOnsetSkipNs)
+    {
+        SinkRecorder &r = on ? *on : *recorder;
+        const qint64 until = triggerNs + 1000 * ms;
+        if (!r.waitUntil(until))
+            return -1;
+        // Nothing can be heard before the action: the search starts there.
+        // (The server mixes a new stream's start in one go, so the piece
+        // after the skipped start may arrive at once.)
+        const auto at = r.find(pattern, triggerNs, until);
+        if (!at) {
+            qWarning("best match %.2f", r.bestCorrelation(pattern, triggerNs, until));
+            return -1;
+        }
+        const qint64 latency = std::max<qint64>(0, *at - skipNs - triggerNs) / ms;
+        qInfo("heard after %lld ms", latency);
+        return latency;
+    }
+
 private slots:
     void initTestCase()
     {
+        if (qEnvironmentVariableIsSet("REGIEMONITOR_NO_SOUND_SERVER"))
+            return;
         if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
             QSKIP("needs the PulseAudio fixture of the test suite");
+        recorder = std::make_unique<SinkRecorder>();
+        QVERIFY(recorder->start());
     }
 
-    void allCuesPlayToTheirEnd()
+    void cueSoundsAtOnce_data()
     {
-        MediaSoundLibrary library(QStringLiteral(SOUND_DIR));
-        QList<std::shared_ptr<Sound>> cues;
-        for (const QString &file :
-             {u"Far_Away_Sting.mp3"_s, u"FA_Wrong_Way_1_1.wav"_s, u"LQ_Correct_Answer_01.wav"_s}) {
-            auto sound = library.open(file);
-            QVERIFY2(sound, qPrintable(file));
-            sound->setVolume(80);
-            sound->play();
-            cues << sound;
-        }
-        QTRY_VERIFY_WITH_TIMEOUT(streamCount() >= 1, 10000); // the server really plays them
-        for (const auto &cue : std::as_const(cues)) {
-            auto &player = static_cast<MediaSound &>(*cue).player();
-            QTRY_COMPARE_WITH_TIMEOUT(player.mediaStatus(), QMediaPlayer::EndOfMedia, 30000);
-            QCOMPARE(player.error(), QMediaPlayer::NoError);
-            QVERIFY(!cue->isPlaying());
-            QVERIFY(player.duration() > 500);
-        }
-        auto &intro = static_cast<MediaSound &>(*cues.first()).player();
-        QVERIFY2(intro.duration() > 9000 && intro.duration() < 11000,
-                 qPrintable(QString::number(intro.duration())));
-        // Played again after its end, a cue starts from the beginning.
-        cues.last()->play();
-        QTRY_VERIFY_WITH_TIMEOUT(cues.last()->isPlaying(), 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(static_cast<MediaSound &>(*cues.last()).player().mediaStatus(),
-                                  QMediaPlayer::EndOfMedia, 15000);
+        QTest::addColumn<QString>("action");
+        QTest::newRow("answer uncovered") << u"uncover"_s;
+        QTest::newRow("wrong answer") << u"wrong"_s;
+        QTest::newRow("replayed after its end") << u"replay"_s;
+        QTest::newRow("restarted while sounding") << u"restart"_s;
+        QTest::newRow("over the intro music") << u"over intro"_s;
+        QTest::newRow("intro after a stop press") << u"intro after stop"_s;
     }
 
-    void stopAndVolumeActOnTheRealPlayer()
+    // Each action of the host on the play panel, and the cue it must sound.
+    void cueSoundsAtOnce()
     {
-        MediaSoundLibrary library(QStringLiteral(SOUND_DIR));
-        auto sound = library.open(u"Far_Away_Sting.mp3"_s);
-        auto &real = static_cast<MediaSound &>(*sound);
+        if (!recorder)
+            QSKIP("no sound server");
+        QFETCH(QString, action);
+        PcmSoundLibrary library(QStringLiteral(SOUND_DIR));
+        PlayFixture f(PlayFixture::defaultSet(), &library);
+        playControl &panel = *f.panel;
+        panel.preloadSounds();
+        for (const auto &cue :
+             {panel.Far_Away_Sting(), panel.FA_Wrong_Way_1_1(), panel.LQ_Correct_Answer_01()})
+            QVERIFY(loaded(cue));
+        const auto wrong = cueOnset(*real(panel.FA_Wrong_Way_1_1()).pcm());
+        const auto correct = cueOnset(*real(panel.LQ_Correct_Answer_01()).pcm());
+        const auto intro = cueOnset(*real(panel.Far_Away_Sting()).pcm());
+        QVERIFY(!wrong.empty() && !correct.empty() && !intro.empty());
+        f.clickQuestion(0);
+        panel.answerShowTimer_Action();
+
+        qint64 trigger = 0;
+        const std::vector<float> *expected = &correct;
+        if (action == u"uncover") {
+            trigger = SinkRecorder::now();
+            f.clickAnswer(0);
+        } else if (action == u"wrong") {
+            expected = &wrong;
+            trigger = SinkRecorder::now();
+            panel.leftWrongButton_Action();
+        } else if (action == u"replay") {
+            f.clickAnswer(0);
+            QTRY_VERIFY_WITH_TIMEOUT(!panel.LQ_Correct_Answer_01()->isPlaying(), 10000);
+            idle(500);
+            trigger = SinkRecorder::now();
+            f.clickAnswer(1);
+        } else if (action == u"restart") {
+            expected = &wrong;
+            panel.leftWrongButton_Action();
+            idle(300);
+            QVERIFY(panel.FA_Wrong_Way_1_1()->isPlaying());
+            trigger = SinkRecorder::now();
+            panel.rightWrongButton_Action();
+        } else if (action == u"over intro") {
+            expected = &wrong;
+            panel.questionCancelButton_Action();
+            panel.introButton_Action();
+            idle(1500);
+            trigger = SinkRecorder::now();
+            panel.leftWrongButton_Action();
+        } else if (action == u"intro after stop") {
+            expected = &intro;
+            panel.questionCancelButton_Action();
+            panel.introButton_Action();
+            idle(700);
+            panel.introButton_Action(); // stop press
+            QVERIFY(!panel.Far_Away_Sting()->isPlaying());
+            QTRY_VERIFY_WITH_TIMEOUT(!panel.introTimer.isActive(), 2000);
+            idle(300);
+            trigger = SinkRecorder::now();
+            panel.introButton_Action();
+        }
+        // The event loop runs while the recording catches up, as in the show.
+        QTest::qWait(1100);
+        const qint64 latency = heardAfter(*expected, trigger);
+        QVERIFY2(latency >= 0, "the cue is not in the recording");
+        QVERIFY2(latency <= boundMs, qPrintable(u"heard after %1 ms"_s.arg(latency)));
+        if (action == u"restart") {
+            // Started over: the cue ends its whole length after the second
+            // press, not where the first one would have ended.
+            const QByteArray &pcm = *real(panel.FA_Wrong_Way_1_1()).pcm();
+            const qint64 length = audibleLength(pcm);
+            QVERIFY(recorder->waitUntil(trigger + length + 1000 * ms));
+            const qint64 end = recorder->lastAbove(0.01f, trigger, trigger + length + 1000 * ms);
+            const qint64 expectedEnd = trigger + latency * ms + length;
+            QVERIFY2(std::abs(end - expectedEnd) < 40 * ms,
+                     qPrintable(u"ends %1 ms off"_s.arg((end - expectedEnd) / ms)));
+        }
+    }
+
+    // The console sat idle (no sound since it started): the intro's first
+    // press is heard at once, and the board's first picture follows one
+    // beat later, as the music has it.
+    void introFirstPressAfterIdleConsole()
+    {
+        if (!recorder)
+            QSKIP("no sound server");
+        PcmSoundLibrary library(QStringLiteral(SOUND_DIR));
+        PlayFixture f(PlayFixture::defaultSet(), &library);
+        f.panel->preloadSounds();
+        QVERIFY(loaded(f.panel->Far_Away_Sting()));
+        const auto intro = cueOnset(*real(f.panel->Far_Away_Sting()).pcm());
+        idle(20000);
+        const qint64 trigger = SinkRecorder::now();
+        f.panel->introButton_Action();
+        QTRY_COMPARE_WITH_TIMEOUT(f.holder().state(), BeamerControlHolder::TitleScreen, 5000);
+        const qint64 latency = heardAfter(intro, trigger);
+        QVERIFY2(latency >= 0, "the intro is not in the recording");
+        QVERIFY2(latency <= boundMs, qPrintable(u"heard after %1 ms"_s.arg(latency)));
+    }
+
+    // Slider at 0: silence; moved while the music plays, it acts at once.
+    void volumeActsOnTheSoundingCue()
+    {
+        if (!recorder)
+            QSKIP("no sound server");
+        PcmSoundLibrary library(QStringLiteral(SOUND_DIR));
+        PlayFixture f(PlayFixture::defaultSet(), &library);
+        playControl &panel = *f.panel;
+        panel.preloadSounds();
+        QVERIFY(loaded(panel.Far_Away_Sting()));
+        panel.volumeSlider->setValue(0);
+        const qint64 start = SinkRecorder::now();
+        panel.introButton_Action();
+        idle(1000);
+        const qint64 up = SinkRecorder::now();
+        panel.volumeSlider->setValue(100);
+        idle(1000);
+        const qint64 down = SinkRecorder::now();
+        panel.volumeSlider->setValue(0);
+        idle(1000);
+        QVERIFY(recorder->waitUntil(down + 1000 * ms));
+        QCOMPARE(recorder->peak(start, up), 0.0f);
+        // Within a quarter of a second the music is loud, then silent again.
+        QVERIFY(recorder->peak(up + 250 * ms, down) > 0.1f);
+        QCOMPARE(recorder->peak(down + 250 * ms, down + 1000 * ms), 0.0f);
+        panel.introButton_Action();
+    }
+
+    // A stop press silences the music at once, and nothing of it stays queued.
+    void stopSilencesAtOnce()
+    {
+        if (!recorder)
+            QSKIP("no sound server");
+        PcmSoundLibrary library(QStringLiteral(SOUND_DIR));
+        auto intro = library.open(u"Far_Away_Sting.mp3"_s);
+        QVERIFY(loaded(intro));
+        intro->setVolume(100);
+        intro->play();
+        idle(800);
+        const qint64 stop = SinkRecorder::now();
+        intro->stop();
+        QVERIFY(!intro->isPlaying());
+        idle(1500);
+        QVERIFY(recorder->waitUntil(stop + 1500 * ms));
+        QVERIFY(recorder->peak(stop - 500 * ms, stop) > 0.1f);
+        const qint64 last = recorder->lastAbove(0.0f, stop, stop + 1500 * ms);
+        QVERIFY2(last - stop < 60 * ms, qPrintable(u"sounds %1 ms on"_s.arg((last - stop) / ms)));
+    }
+
+    // A host's own files of every common kind play at their true pitch.
+    void hostFilesOfEveryKindPlay_data()
+    {
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<bool>("isFloat");
+        QTest::newRow("8-bit mono 22050 Hz") << 22050 << 1 << 8 << false;
+        QTest::newRow("16-bit stereo 44100 Hz") << 44100 << 2 << 16 << false;
+        QTest::newRow("24-bit stereo 48000 Hz") << 48000 << 2 << 24 << false;
+        QTest::newRow("32-bit mono 96000 Hz") << 96000 << 1 << 32 << false;
+        QTest::newRow("float stereo 32000 Hz") << 32000 << 2 << 32 << true;
+    }
+
+    void hostFilesOfEveryKindPlay()
+    {
+        if (!recorder)
+            QSKIP("no sound server");
+        QFETCH(int, rate);
+        QFETCH(int, channels);
+        QFETCH(int, bits);
+        QFETCH(bool, isFloat);
+        QTemporaryDir folder;
+        QFile file(folder.filePath(u"FA_Wrong_Way_1_1.wav"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(toneWave(rate, channels, bits, isFloat));
+        file.close();
+        PcmSoundLibrary library(folder.path());
+        auto sound = library.open(u"FA_Wrong_Way_1_1.wav"_s);
+        QVERIFY(loaded(sound));
+        QVERIFY(real(sound).hasSound());
         sound->setVolume(100);
-        QCOMPARE(real.output().volume(), 1.0f);
-        sound->setVolume(0);
-        QCOMPARE(real.output().volume(), 0.0f);
-        sound->setVolume(50);
-        QVERIFY(real.output().volume() > 0.0f && real.output().volume() < 0.5f);
+        const qint64 trigger = SinkRecorder::now();
         sound->play();
-        QTRY_VERIFY_WITH_TIMEOUT(real.player().position() > 300, 10000);
-        QVERIFY(sound->isPlaying());
+        idle(1100);
+        // A wrong rate would shift the pitch and miss the 1 kHz pattern.
+        const qint64 latency = heardAfter(tonePattern(), trigger, nullptr, 0);
+        QVERIFY2(latency >= 0 && latency <= boundMs, qPrintable(QString::number(latency)));
+        const float level = recorder->peak(trigger + 200 * ms, trigger + 800 * ms);
+        QVERIFY2(std::abs(level - 0.5f) < 0.03f, qPrintable(QString::number(level)));
         sound->stop();
-        QVERIFY(!sound->isPlaying());
-        QCOMPARE(real.player().playbackState(), QMediaPlayer::StoppedState);
-        // The server no longer plays it: its stream is gone or paused (corked).
-        QTRY_VERIFY_WITH_TIMEOUT(streamCount() == 0 || uncorkedStreamCount() == 0, 10000);
     }
 
-    void missingOrBrokenFilesStaySilent()
+    void brokenFileStaysSilent()
     {
         QTemporaryDir folder;
-        MediaSoundLibrary library(folder.path());
-        QVERIFY(!library.open(u"Far_Away_Sting.mp3"_s));
-        QFile broken(folder.path() + u"/FA_Wrong_Way_1_1.wav"_s);
+        QFile broken(folder.filePath(u"FA_Wrong_Way_1_1.wav"_s));
         QVERIFY(broken.open(QIODevice::WriteOnly));
         broken.write("RIFF this is not a wave file at all");
         broken.close();
+        PcmSoundLibrary library(folder.path());
+        QVERIFY(!library.open(u"Far_Away_Sting.mp3"_s)); // missing
         auto sound = library.open(u"FA_Wrong_Way_1_1.wav"_s);
         QVERIFY(sound);
-        sound->setVolume(100);
+        QVERIFY(loaded(sound));
+        QVERIFY(!real(sound).hasSound());
         sound->play(); // neither a crash nor a hang
-        auto &player = static_cast<MediaSound &>(*sound).player();
-        QTRY_VERIFY_WITH_TIMEOUT(player.error() != QMediaPlayer::NoError ||
-                                     player.mediaStatus() == QMediaPlayer::InvalidMedia,
-                                 10000);
-        sound->stop();
+        QVERIFY(!sound->isPlaying());
+    }
+
+    // The venue switches its output (a second sink becomes the default):
+    // the next cue plays there. Last of the tests: the server moves the
+    // recording of the first sink's monitor along with the default.
+    void nextCueFollowsTheDefaultOutput()
+    {
+        if (!recorder)
+            QSKIP("no sound server");
+        PcmSoundLibrary library(QStringLiteral(SOUND_DIR));
+        auto correct = library.open(u"LQ_Correct_Answer_01.wav"_s);
+        QVERIFY(loaded(correct));
+        const auto pattern = cueOnset(*real(correct).pcm());
+        correct->setVolume(100);
+        correct->play(); // opens the connection to the server on the first sink
+        QTRY_VERIFY_WITH_TIMEOUT(!correct->isPlaying(), 10000);
+
+        const QString module =
+            pactl({u"load-module"_s, u"module-null-sink"_s, u"sink_name=second"_s});
+        QVERIFY(!module.isEmpty());
+        auto restore = qScopeGuard([&] {
+            pactl({u"set-default-sink"_s, u"nullsink"_s});
+            pactl({u"unload-module"_s, module});
+        });
+        SinkRecorder second(u"second.monitor"_s);
+        QVERIFY(second.start());
+        pactl({u"set-default-sink"_s, u"second"_s});
+        idle(500); // the server tells its clients
+        const qint64 trigger = SinkRecorder::now();
+        correct->play();
+        idle(1100);
+        const qint64 latency = heardAfter(pattern, trigger, &second);
+        QVERIFY2(latency >= 0, "the cue is not on the new default output");
+        QVERIFY2(latency <= boundMs, qPrintable(u"heard after %1 ms"_s.arg(latency)));
+    }
+
+    // Run by its own test with no sound server: cues decode, stay silent,
+    // and nothing waits for a server.
+    void noSoundServer()
+    {
+        if (!qEnvironmentVariableIsSet("REGIEMONITOR_NO_SOUND_SERVER"))
+            QSKIP("run by the test without a sound server");
+        PcmSoundLibrary library(QStringLiteral(SOUND_DIR));
+        PlayFixture f(PlayFixture::defaultSet(), &library);
+        f.panel->preloadSounds();
+        QVERIFY(loaded(f.panel->Far_Away_Sting()));
+        QVERIFY(loaded(f.panel->FA_Wrong_Way_1_1()));
+        f.panel->introButton_Action();
+        f.panel->leftWrongButton_Action();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.panel->FA_Wrong_Way_1_1()->isPlaying(), 5000);
+        f.panel->introButton_Action(); // stop press
+        QTRY_VERIFY_WITH_TIMEOUT(!f.panel->introTimer.isActive(), 2000);
     }
 };
 

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "PcmAudio.h"
+#include "Sound.h"
+
+#include <QAudioFormat>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+
+class DefaultOutput;
+class QAudioBuffer;
+class QAudioDecoder;
+class QAudioSink;
+class QIODevice;
+class CueStream;
+
+// One cue, decoded once into memory and played through an audio sink opened
+// for each play. Opening per play costs about two milliseconds, puts every
+// cue on the sound server's default output of that moment, and leaves no
+// idle stream behind in which silence could pile up between cues.
+class PcmSound : public QObject, public Sound, public std::enable_shared_from_this<PcmSound>
+{
+    Q_OBJECT
+
+public:
+    // The one format every cue is converted to.
+    static QAudioFormat sinkFormat();
+
+    // `output` tells the server's default output of the moment; it may be null.
+    PcmSound(const QString &path, std::shared_ptr<const DefaultOutput> output);
+    ~PcmSound() override;
+
+    void play() override;
+    void stop() override;
+    bool isPlaying() const override;
+    void setVolume(int volume) override;
+
+    // Starts decoding the file in the background; call once, right after
+    // construction (it needs the shared pointer that owns this sound).
+    void load();
+
+    // Whether decoding has finished, and whether it gave any sound.
+    bool isLoaded() const { return mloaded; }
+    bool hasSound() const { return mpcm && !mpcm->isEmpty(); }
+    // The decoded cue in the sink's format; null until decoded.
+    std::shared_ptr<const QByteArray> pcm() const { return mpcm; }
+
+    // The amplitude factor for a slider value from 0 to 100.
+    static float gainFor(int volume);
+
+signals:
+    // Decoding has finished (with sound or without).
+    void loaded();
+
+private:
+    void decodeWithQt();
+    void appendDecoded(const QAudioBuffer &buffer);
+    void finishDecoding(const std::shared_ptr<const QByteArray> &pcm);
+    void feed();
+    void release();
+
+    QString mpath;
+    std::shared_ptr<const DefaultOutput> moutput;
+    std::shared_ptr<const QByteArray> mpcm;
+    bool mloaded = false;
+    bool mpendingPlay = false; // pressed before decoding finished
+    float mgain = 1.0f;
+    QAudioDecoder *mdecoder = nullptr;
+    PcmAudio mdecoded;
+    QAudioSink *msink = nullptr;
+    QIODevice *minput = nullptr; // the sink's, written to
+    CueStream *mstream = nullptr;
+    QTimer mfeedTimer;
+};
+
+// Opens the program's sound files: each one decoded once, in the background.
+class PcmSoundLibrary : public SoundLibrary
+{
+public:
+    explicit PcmSoundLibrary(const QString &folder);
+    std::shared_ptr<Sound> open(const QString &fileName) override;
+
+    // The sounds folder of this build or installation: beside the
+    // executable in the build tree, or in share/regiemonitor when installed.
+    static QString defaultFolder();
+
+private:
+    QString mfolder;
+    std::shared_ptr<const DefaultOutput> moutput;
+};

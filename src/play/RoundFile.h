@@ -1,0 +1,57 @@
+#pragma once
+
+#include "RoundState.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// round.json beside the question set: the round as it stands, replaced
+// atomically after every change, so that a crash, a dead battery or a
+// closed lid never costs the show its scores.
+//
+// At start the file a previous run left behind is taken first; only after
+// the host has decided what to do with it does recording begin, so that
+// nothing the console does while it builds itself can overwrite it.
+class RoundFile
+{
+public:
+    explicit RoundFile(QString folder);
+
+    QString filePath() const;
+
+    // The round a previous run left behind, read once. A file that cannot
+    // be read as a round is renamed aside ("round.json.unreadable-<date>-
+    // <time>") and nothing is returned. Never blocks on a file that is not
+    // a regular file.
+    std::optional<RoundState> takeLeftover(const QDateTime &now = QDateTime::currentDateTime());
+
+    // From now on record() writes.
+    void startRecording() { mrecording = true; }
+    bool isRecording() const { return mrecording; }
+
+    // Keeps `state` in the file; a state with nothing to put back removes
+    // the file instead. Writes only when the bytes change. Returns false
+    // when the file could not be written (the next change tries again).
+    bool record(const RoundState &state);
+
+    // The round is over for good (a new start instead of the old round, or
+    // a normal quit): the file goes.
+    void discard();
+
+    // A normal quit: the file goes and nothing is recorded any more.
+    void finish();
+
+    // True while the last attempt to write the file failed.
+    bool lastSaveFailed() const { return mlastSaveFailed; }
+
+private:
+    QString mfolder;
+    QByteArray mwritten; // what the file holds, as far as we know
+    bool mrecording = false;
+    bool mfinished = false;
+    bool mlastSaveFailed = false;
+    bool mmayExist = false; // the file may be on disk (cleared once removed)
+};

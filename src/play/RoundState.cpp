@@ -1,0 +1,98 @@
+#include "RoundState.h"
+
+#include "questions/Json.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using namespace Qt::Literals::StringLiterals;
+
+bool RoundState::isEmpty() const
+{
+    return leftPoints == 0 && rightPoints == 0 && leftWrong == 0 && rightWrong == 0 &&
+           openPoints == 0 && questionIndex < 0 && visibleAnswers.isEmpty() && boardMode == 0;
+}
+
+namespace RoundStateFile {
+
+QByteArray toBytes(const RoundState &state)
+{
+    JsonArray visible;
+    for (qint64 position : state.visibleAnswers)
+        visible.append(position);
+    JsonObject object;
+    object.insert(u"leftPoints"_s, state.leftPoints)
+        .insert(u"rightPoints"_s, state.rightPoints)
+        .insert(u"leftWrong"_s, state.leftWrong)
+        .insert(u"rightWrong"_s, state.rightWrong)
+        .insert(u"openPoints"_s, state.openPoints)
+        .insert(u"questionIndex"_s, state.questionIndex)
+        .insert(u"visibleAnswers"_s, visible)
+        .insert(u"questionCaption"_s, state.questionCaption)
+        .insert(u"boardMode"_s, state.boardMode)
+        .insert(u"logoLabel1Text"_s, state.logoLabel1Text)
+        .insert(u"logoLabel2Text"_s, state.logoLabel2Text);
+    return toCompactJson(object);
+}
+
+namespace {
+// A whole number that fits 64 bits exactly (the scores saturate there).
+std::optional<qint64> wholeNumber(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    const qint64 a = value.toInteger(0);
+    const qint64 b = value.toInteger(1);
+    if (a != b)
+        return std::nullopt;
+    return a;
+}
+} // namespace
+
+std::optional<RoundState> parse(const QByteArray &bytes)
+{
+    if (bytes.size() > maxFileSize)
+        return std::nullopt;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonObject top = document.object();
+
+    RoundState state;
+    const std::pair<QString, qint64 *> numbers[] = {
+        {u"leftPoints"_s, &state.leftPoints}, {u"rightPoints"_s, &state.rightPoints},
+        {u"leftWrong"_s, &state.leftWrong},   {u"rightWrong"_s, &state.rightWrong},
+        {u"openPoints"_s, &state.openPoints}, {u"questionIndex"_s, &state.questionIndex},
+        {u"boardMode"_s, &state.boardMode}};
+    for (const auto &[key, target] : numbers) {
+        const std::optional<qint64> number = wholeNumber(top.value(key));
+        if (!number)
+            return std::nullopt;
+        *target = *number;
+    }
+
+    const QJsonValue visible = top.value(u"visibleAnswers"_s);
+    if (!visible.isArray())
+        return std::nullopt;
+    for (const QJsonValue &element : visible.toArray()) {
+        const std::optional<qint64> position = wholeNumber(element);
+        if (!position)
+            return std::nullopt;
+        state.visibleAnswers.append(*position);
+    }
+
+    const std::pair<QString, QString *> texts[] = {{u"questionCaption"_s, &state.questionCaption},
+                                                   {u"logoLabel1Text"_s, &state.logoLabel1Text},
+                                                   {u"logoLabel2Text"_s, &state.logoLabel2Text}};
+    for (const auto &[key, target] : texts) {
+        const QJsonValue value = top.value(key);
+        if (!value.isString())
+            return std::nullopt;
+        *target = value.toString();
+    }
+    return state;
+}
+
+} // namespace RoundStateFile

@@ -1,0 +1,41 @@
+// A show in a process that the fault tests kill at any moment:
+//   roundchild <folder> <first>  puts back the round left in the folder, then
+//                                plays actions first, first+1, ... of the
+//                                round script on the real panel, printing
+//                                "ROUND i" after each
+#include "FakeSound.h"
+#include "board/BeamerControlHolder.h"
+#include "play/RoundFile.h"
+#include "play/playControl.h"
+#include "questions/App.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+#include "RoundScript.h"
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    if (argc < 3)
+        return 2;
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    App app(folder);
+    app.load();
+    app.createBeamerControlHolder();
+    FakeSoundLibrary sounds;
+    playControl panel(sounds);
+    panel.refillQuestions();
+    RoundFile round(folder);
+    const std::optional<RoundState> leftover = round.takeLeftover();
+    round.startRecording();
+    panel.setRoundFile(&round);
+    if (leftover)
+        panel.restoreRound(*leftover);
+    for (long long i = QByteArray(argv[2]).toLongLong();; ++i) {
+        RoundScript::step(panel, i);
+        std::printf("ROUND %lld\n", i);
+        std::fflush(stdout);
+    }
+}

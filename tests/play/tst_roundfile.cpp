@@ -1,0 +1,242 @@
+// round.json: its bytes, reading what a crash left behind, recording, and
+// clearing away the temporary files of killed saves.
+#include "Files.h"
+#include "play/RoundFile.h"
+#include "questions/DataFolderLock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+Q_DECLARE_METATYPE(RoundState)
+
+namespace {
+RoundState midShow()
+{
+    RoundState s;
+    s.leftPoints = 120;
+    s.rightPoints = 95;
+    s.leftWrong = 2;
+    s.openPoints = 75;
+    s.questionIndex = 3;
+    s.visibleAnswers = {0, 2};
+    s.questionCaption = u"einen Beruf aus dem \"Gesundheitswesen\" / Ärzte"_s;
+    s.boardMode = 3;
+    s.logoLabel1Text = u"TRAU"_s;
+    s.logoLabel2Text = u"WETTE"_s;
+    return s;
+}
+} // namespace
+
+class tst_RoundFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void bytesRoundTrip_data()
+    {
+        QTest::addColumn<RoundState>("state");
+        QTest::newRow("mid show") << midShow();
+        RoundState extremes = midShow();
+        extremes.leftPoints = std::numeric_limits<qint64>::max();
+        extremes.rightPoints = std::numeric_limits<qint64>::min();
+        extremes.leftWrong = std::numeric_limits<qint64>::max();
+        QTest::newRow("64-bit limits") << extremes;
+        RoundState none;
+        none.boardMode = 1;
+        none.logoLabel1Text = u"T\u00e4\u2028\U0001F600"_s;
+        QTest::newRow("title screen, no question") << none;
+    }
+    void bytesRoundTrip()
+    {
+        QFETCH(RoundState, state);
+        const QByteArray bytes = RoundStateFile::toBytes(state);
+        const std::optional<RoundState> back = RoundStateFile::parse(bytes);
+        QVERIFY(back);
+        QCOMPARE(RoundStateFile::toBytes(*back), bytes);
+        QVERIFY(*back == state);
+    }
+
+    void membersInOrder()
+    {
+        const QByteArray expected("{\"leftPoints\":120,\"rightPoints\":95,\"leftWrong\":2,"
+                                  "\"rightWrong\":0,\"openPoints\":75,\"questionIndex\":3,"
+                                  "\"visibleAnswers\":[0,2],");
+        QCOMPARE(RoundStateFile::toBytes(midShow()).left(expected.size()), expected);
+    }
+
+    void notARoundFile_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray good = RoundStateFile::toBytes(midShow());
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("cut short") << good.left(good.size() / 2);
+        QTest::newRow("array") << QByteArray("[1,2]");
+        QTest::newRow("member missing") << QByteArray(good).replace("\"openPoints\"", "\"x\"");
+        QTest::newRow("number as text") << QByteArray(good).replace(":120,", ":\"120\",");
+        QTest::newRow("fraction") << QByteArray(good).replace(":120,", ":1.5,");
+        QTest::newRow("beyond 64 bits") << QByteArray(good).replace(":120,", ":1e300,");
+        QTest::newRow("answers not a list") << QByteArray(good).replace("[0,2]", "{\"a\":0}");
+        QTest::newRow("answer not a number") << QByteArray(good).replace("[0,2]", "[0,\"2\"]");
+        QTest::newRow("caption not text")
+            << QByteArray(good).replace("\"questionCaption\":\"", "\"questionCaption\":1,\"x\":\"");
+        QTest::newRow("far too large") << good + QByteArray(RoundStateFile::maxFileSize, ' ');
+    }
+    void notARoundFile()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(!RoundStateFile::parse(bytes));
+    }
+
+    // What a crash left behind: a good file comes back; anything else is
+    // put aside unchanged and the start goes on as if there was none.
+    void leftover_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("restored");
+        QTest::newRow("none") << u"none"_s << false;
+        QTest::newRow("good") << u"good"_s << true;
+        QTest::newRow("garbage") << u"garbage"_s << false;
+        QTest::newRow("fifo") << u"fifo"_s << false;
+        QTest::newRow("folder") << u"folder"_s << false;
+        QTest::newRow("link to /dev/zero") << u"zero"_s << false;
+    }
+    void leftover()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, restored);
+        QTemporaryDir folder;
+        RoundFile round(folder.path());
+        const QString path = round.filePath();
+        if (kind == u"good"_s)
+            writeFile(path, RoundStateFile::toBytes(midShow()));
+        else if (kind == u"garbage"_s)
+            writeFile(path, "{\"leftPoints\":12");
+        else if (kind == u"fifo"_s)
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (kind == u"folder"_s)
+            QVERIFY(QDir().mkdir(path));
+        else if (kind == u"zero"_s)
+            QVERIFY(QFile::link(u"/dev/zero"_s, path));
+
+        const QDateTime now(QDate(2026, 12, 13), QTime(21, 30, 5));
+        const std::optional<RoundState> left = round.takeLeftover(now);
+        QCOMPARE(bool(left), restored);
+        if (restored)
+            QVERIFY(*left == midShow());
+        const QStringList aside =
+            QDir(folder.path())
+                .entryList({u"round.json.unreadable-*"_s}, QDir::AllEntries | QDir::System);
+        if (kind == u"none"_s || restored) {
+            QVERIFY(aside.isEmpty());
+        } else {
+            QCOMPARE(aside, QStringList{u"round.json.unreadable-20261213-213005"_s});
+            QVERIFY(!QFileInfo::exists(path) && !QFileInfo(path).isSymLink());
+            if (kind == u"garbage"_s)
+                QCOMPARE(readFile(folder.filePath(aside.first())), "{\"leftPoints\":12");
+        }
+    }
+
+    // Nothing is written before recording starts, a round with nothing in
+    // it leaves no file, and a normal quit removes it for good.
+    void recording()
+    {
+        QTemporaryDir folder;
+        RoundFile round(folder.path());
+        writeFile(round.filePath(), RoundStateFile::toBytes(midShow()));
+        QVERIFY(round.takeLeftover());
+
+        RoundState changed = midShow();
+        changed.leftPoints = 200;
+        QVERIFY(round.record(RoundState{})); // the console builds itself
+        QVERIFY(round.record(changed));
+        QCOMPARE(readFile(round.filePath()), RoundStateFile::toBytes(midShow()));
+
+        round.startRecording();
+        QVERIFY(round.record(changed));
+        QCOMPARE(readFile(round.filePath()), RoundStateFile::toBytes(changed));
+        QVERIFY(round.record(RoundState{}));
+        QVERIFY(!QFileInfo::exists(round.filePath()));
+        QVERIFY(round.record(changed));
+        QCOMPARE(readFile(round.filePath()), RoundStateFile::toBytes(changed));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{u"round.json"_s});
+
+        round.finish();
+        QVERIFY(!QFileInfo::exists(round.filePath()));
+        QVERIFY(round.record(midShow()));
+        QVERIFY(!QFileInfo::exists(round.filePath()));
+    }
+
+    // A folder that cannot take the file: the round goes on in memory, the
+    // failure is known, and the next change tries again.
+    void recordingIntoAFolderThatIsGone()
+    {
+        QTemporaryDir parent;
+        const QString folder = parent.filePath(u"data"_s);
+        RoundFile round(folder);
+        QVERIFY(!round.takeLeftover());
+        round.startRecording();
+        QVERIFY(!round.record(midShow()));
+        QVERIFY(round.lastSaveFailed());
+        QVERIFY(QDir().mkdir(folder));
+        QVERIFY(round.record(midShow()));
+        QVERIFY(!round.lastSaveFailed());
+        QCOMPARE(readFile(round.filePath()), RoundStateFile::toBytes(midShow()));
+    }
+
+    // Only the program's own temporary files of killed saves go, and only
+    // with the folder's lock held.
+    void leftoverTemporaryFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("set") << u"database.dat.Ab12Cd"_s << true;
+        QTest::newRow("round") << u"round.json.zZ09aB"_s << true;
+        QTest::newRow("the set itself") << u"database.dat"_s << false;
+        QTest::newRow("the round itself") << u"round.json"_s << false;
+        QTest::newRow("kept aside") << u"database.dat.unreadable-20261213-213005"_s << false;
+        QTest::newRow("five letters") << u"database.dat.Ab12C"_s << false;
+        QTest::newRow("seven letters") << u"database.dat.Ab12Cde"_s << false;
+        QTest::newRow("other file") << u"notes.txt.Ab12Cd"_s << false;
+        QTest::newRow("a host's copy") << u"database.dat.backup"_s << false;
+        QTest::newRow("a host's capitalised copy") << u"database.dat.Kopie1"_s << false;
+        QTest::newRow("a host's dated copy") << u"round.json.201224"_s << false;
+        QTest::newRow("a host's shouted copy") << u"database.dat.BACKUP"_s << false;
+    }
+    void leftoverTemporaryFiles()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, removed);
+        QTemporaryDir folder;
+        writeFile(folder.filePath(name), "x");
+        DataFolderLock other(folder.path());
+        QCOMPARE(other.removeLeftoverTemporaryFiles(), QStringList()); // no lock: nothing
+        QVERIFY(QFileInfo::exists(folder.filePath(name)));
+
+        DataFolderLock lock(folder.path());
+        QCOMPARE(lock.acquire(), DataFolderLock::Outcome::Acquired);
+        QCOMPARE(lock.removeLeftoverTemporaryFiles(), removed ? QStringList{name} : QStringList());
+        QCOMPARE(QFileInfo::exists(folder.filePath(name)), !removed);
+    }
+
+    void temporaryLookalikesThatAreNotFilesStay()
+    {
+        QTemporaryDir folder;
+        QVERIFY(QDir(folder.path()).mkdir(u"database.dat.Ab12Cd"_s));
+        writeFile(folder.filePath(u"target"_s), "x");
+        QVERIFY(QFile::link(folder.filePath(u"target"_s), folder.filePath(u"round.json.Ab12Cd"_s)));
+        DataFolderLock lock(folder.path());
+        QCOMPARE(lock.acquire(), DataFolderLock::Outcome::Acquired);
+        QCOMPARE(lock.removeLeftoverTemporaryFiles(), QStringList());
+        QCOMPARE(readFile(folder.filePath(u"target"_s)), "x");
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_RoundFile)
+#include "tst_roundfile.moc"
