@@ -172,6 +172,7 @@ private slots:
         ConsoleFixture console;
         // The windows the guide describes, opened as the host opens them.
         console.window->findChild<QPushButton *>(u"technikCheckButton"_s)->click();
+        console.window->findChild<QPushButton *>(u"surveyButton"_s)->click();
         QStringList captions;
         for (QWidget *window : QApplication::topLevelWidgets())
             collectCaptions(window, captions);
