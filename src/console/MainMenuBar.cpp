@@ -1,8 +1,11 @@
 #include "MainMenuBar.h"
 
+#include "HelpWindow.h"
 #include "questions/App.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 
 #include <functional>
@@ -71,4 +74,15 @@ MainMenuBar::MainMenuBar(QWidget *parent) : QMenuBar(parent)
     EditSelectAll = edit(u"Select &All"_s, &QLineEdit::selectAll, QKeySequence::SelectAll);
 
     TechnikCheckAction = addAction(u"Technik-Check…"_s);
+    HelpMenu = addMenu(u"Hilfe"_s);
+    HelpGuide = HelpMenu->addAction(u"Anleitung"_s, this, [] { showGuide(); });
+    HelpGuide->setShortcut(QKeySequence(Qt::Key_F1));
+    HelpGuide->setShortcutContext(Qt::ApplicationShortcut);
+    HelpAbout = HelpMenu->addAction(u"Über Regiemonitor"_s, this, [this] {
+        const App *app = App::instance();
+        const QString folder =
+            app ? QDir::toNativeSeparators(QFileInfo(app->filePath()).absolutePath()) : QString();
+        showAbout(window(), folder);
+    });
+    HelpAbout->setMenuRole(QAction::AboutRole);
 }

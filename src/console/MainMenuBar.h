@@ -6,9 +6,10 @@
 class QAction;
 
 // The program's one menu bar: "&File" with "&Quit", the question set's
-// import, export and cards and "Umfrage auswerten…", and "&Edit" with the
-// standard editing commands, which act on the text field that has the focus.
-// The main window connects the question-set items to its own handlers.
+// import, export and cards and "Umfrage auswerten…"; "&Edit" with the
+// standard editing commands, which act on the text field that has the focus;
+// "Technik-Check…"; and "Hilfe" with the host's guide and the about box. The
+// main window connects the question-set items to its own handlers.
 class MainMenuBar : public QMenuBar
 {
     Q_OBJECT
@@ -32,6 +33,9 @@ public:
     QAction *EditSelectAll;
     // Opens the pre-show check; the console connects it.
     QAction *TechnikCheckAction;
+    QMenu *HelpMenu;
+    QAction *HelpGuide;
+    QAction *HelpAbout;
 
 private:
     explicit MainMenuBar(QWidget *parent = nullptr);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QWidget>
+
+class QTextBrowser;
+
+// The host's guide, shown inside the program: the German Markdown guide and
+// its pictures are compiled into the program, so it works offline and after
+// installation without any file beside the executable.
+class HelpWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Where the guide lives among the program's resources.
+    static const QString guideSource;
+
+    explicit HelpWindow(QWidget *parent = nullptr);
+
+    QTextBrowser *browser() const { return mbrowser; }
+
+private:
+    QTextBrowser *mbrowser;
+};
+
+// Opens the guide (one window for the run, raised when asked again).
+void showGuide();
+
+// "Über Regiemonitor": version, the data folder as selectable text, the licence.
+void showAbout(QWidget *parent, const QString &dataFolder);

@@ -1,0 +1,190 @@
+#include "ConsoleFixture.h"
+#include "ModalAnswerer.h"
+#include "console/HelpWindow.h"
+#include "console/MainMenuBar.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDirIterator>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <QTextImageFormat>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QString guideText()
+{
+    QFile file(u":/guide/Anleitung.md"_s);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// What the guide quotes as the program's own captions: everything in „…“.
+QStringList quotedCaptions(const QString &guide)
+{
+    QStringList captions;
+    static const QRegularExpression quoted(u"„([^“]+)“"_s);
+    for (auto it = quoted.globalMatch(guide); it.hasNext();)
+        captions << it.next().captured(1).simplified();
+    captions.removeDuplicates();
+    return captions;
+}
+
+QString withoutAccessKey(QString text)
+{
+    return text.remove(QRegularExpression(u"&(?=\\S)"_s)).simplified();
+}
+
+// Every caption a host can see in `root` and below: menus and their items,
+// buttons, labels, tabs, list headings and window titles.
+void collectCaptions(QWidget *root, QStringList &captions)
+{
+    captions << root->windowTitle();
+    const auto actions = root->findChildren<QAction *>();
+    for (const QAction *action : actions)
+        captions << withoutAccessKey(action->text());
+    for (const QMenu *menu : root->findChildren<QMenu *>())
+        captions << withoutAccessKey(menu->title());
+    for (const QAbstractButton *button : root->findChildren<QAbstractButton *>())
+        captions << withoutAccessKey(button->text());
+    for (const QLabel *label : root->findChildren<QLabel *>())
+        captions << label->text().simplified();
+    for (const QTabBar *tabs : root->findChildren<QTabBar *>())
+        for (int i = 0; i < tabs->count(); ++i)
+            captions << withoutAccessKey(tabs->tabText(i));
+    for (const QHeaderView *header : root->findChildren<QHeaderView *>()) {
+        const QAbstractItemModel *model = header->model();
+        for (int i = 0; model && i < model->columnCount(); ++i)
+            captions << model->headerData(i, header->orientation()).toString();
+    }
+}
+
+// The string literals of the program's sources: the texts of message boxes
+// and dialogs that only exist while they are shown.
+QString sourceLiterals()
+{
+    QString all;
+    const QString src = qEnvironmentVariable("REGIEMONITOR_TEST_SOURCE_DIR") + u"/../src"_s;
+    QDirIterator it(src, {u"*.cpp"_s, u"*.h"_s}, QDir::Files, QDirIterator::Subdirectories);
+    static const QRegularExpression literal(u"u\"((?:[^\"\\\\]|\\\\.)*)\"_s"_s);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QString code = QString::fromUtf8(file.readAll());
+        for (auto m = literal.globalMatch(code); m.hasNext();)
+            all += m.next().captured(1) + u'\n';
+    }
+    return all;
+}
+
+bool containsCaption(const QStringList &captions, const QString &wanted)
+{
+    return std::any_of(captions.begin(), captions.end(),
+                       [&](const QString &caption) { return caption.contains(wanted); });
+}
+
+} // namespace
+
+class GuideTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void guideIsPartOfTheProgram()
+    {
+        const QString guide = guideText();
+        QVERIFY(guide.startsWith(u"# Regiemonitor – Anleitung"_s));
+        // Every picture it shows is compiled in too.
+        static const QRegularExpression picture(u"!\\[[^\\]]*\\]\\(([^)]+)\\)"_s);
+        int pictures = 0;
+        for (auto it = picture.globalMatch(guide); it.hasNext(); ++pictures) {
+            const QString name = it.next().captured(1);
+            QVERIFY2(!QImage(u":/guide/"_s + name).isNull(), qPrintable(name));
+        }
+        QVERIFY(pictures >= 3);
+    }
+
+    // F1 opens the guide in a window of the program, with its pictures.
+    void f1OpensTheGuideWithItsPictures()
+    {
+        ConsoleFixture console;
+        QTest::keyClick(console.window, Qt::Key_F1);
+        HelpWindow *help = nullptr;
+        QTRY_VERIFY((help = [] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *h = qobject_cast<HelpWindow *>(w); h && h->isVisible())
+                    return h;
+            return static_cast<HelpWindow *>(nullptr);
+        }()));
+        QTextDocument *document = help->browser()->document();
+        QVERIFY(document->toPlainText().contains(u"Während der Show"_s));
+        // The browser resolves each picture against the guide's place in
+        // the resources: a broken name would show an empty frame.
+        int images = 0;
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextCharFormat format = it.fragment().charFormat();
+                if (!format.isImageFormat())
+                    continue;
+                const QUrl url =
+                    help->browser()->source().resolved(QUrl(format.toImageFormat().name()));
+                const QVariant image =
+                    help->browser()->loadResource(QTextDocument::ImageResource, url);
+                QVERIFY2(!image.isNull(), qPrintable(url.toString()));
+                ++images;
+            }
+        }
+        QVERIFY(images >= 3);
+        // Asked again, the same window comes to the front.
+        QTest::keyClick(console.window, Qt::Key_F1);
+        int helpWindows = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            helpWindows += qobject_cast<HelpWindow *>(w) && w->isVisible();
+        QCOMPARE(helpWindows, 1);
+        help->close();
+    }
+
+    void aboutNamesVersionAndDataFolder()
+    {
+        ConsoleFixture console;
+        ModalAnswerer answerer;
+        MainMenuBar::shared()->HelpAbout->trigger();
+        QCOMPARE(answerer.texts.size(), 1);
+        QVERIFY(answerer.texts.first().contains(u"1.0.0"_s));
+        QVERIFY(answerer.informativeTexts.first().contains(
+            QDir::toNativeSeparators(console.folder.path())));
+    }
+
+    // Every caption the guide quotes is one the host finds in the program.
+    void captionsOfTheGuideExistInTheProgram()
+    {
+        ConsoleFixture console;
+        // The windows the guide describes, opened as the host opens them.
+        console.window->findChild<QPushButton *>(u"technikCheckButton"_s)->click();
+        console.window->findChild<QPushButton *>(u"surveyButton"_s)->click();
+        QStringList captions;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            collectCaptions(window, captions);
+        // Texts of boxes and dialogs that only exist while shown.
+        const QString literals = sourceLiterals();
+        QStringList missing;
+        for (const QString &caption : quotedCaptions(guideText()))
+            if (!containsCaption(captions, caption) && !literals.contains(caption))
+                missing << caption;
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u" | "_s)));
+    }
+};
+
+QTEST_MAIN(GuideTest)
+#include "tst_guide.moc"
