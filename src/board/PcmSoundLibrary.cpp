@@ -36,6 +36,16 @@ constexpr int sinkBufferMs = 200;
 constexpr int tailMs = 2 * sinkBufferMs + 50;
 // How often the sink is topped up; far shorter than its buffer.
 constexpr int feedMs = 10;
+
+// The loudest sample of 16-bit PCM, as a share of full scale.
+double peakOf(const QByteArray &pcm)
+{
+    const auto *samples = reinterpret_cast<const qint16 *>(pcm.constData());
+    int peak = 0;
+    for (qsizetype i = 0; i < pcm.size() / 2; ++i)
+        peak = std::max(peak, std::abs(int(samples[i])));
+    return peak / 32768.0;
+}
 } // namespace
 
 // Reads a decoded cue with the current volume applied, then a short silence.
@@ -279,8 +289,10 @@ void PcmSound::feed()
         return;
     if (const qint64 room = msink->bytesFree(); room > 0) {
         const QByteArray chunk = mstream->read(room);
-        if (!chunk.isEmpty())
+        if (!chunk.isEmpty()) {
             minput->write(chunk);
+            mlevel = peakOf(chunk);
+        }
     }
     // With the silent tail written, all of the cue has left the sink's
     // buffer, which is shorter than the tail: the cue is over.
@@ -305,6 +317,11 @@ void PcmSound::stop()
 {
     mpendingPlay = false;
     release();
+}
+
+double PcmSound::outputLevel() const
+{
+    return msink ? mlevel : 0.0;
 }
 
 bool PcmSound::isPlaying() const

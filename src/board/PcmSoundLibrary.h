@@ -38,6 +38,7 @@ public:
     void stop() override;
     bool isPlaying() const override;
     void setVolume(int volume) override;
+    double outputLevel() const override;
 
     // Starts decoding the file in the background; call once, right after
     // construction (it needs the shared pointer that owns this sound).
@@ -75,6 +76,7 @@ private:
     QIODevice *minput = nullptr; // the sink's, written to
     CueStream *mstream = nullptr;
     QTimer mfeedTimer;
+    double mlevel = 0; // peak of the samples last written, 0 to 1
 };
 
 // Opens the program's sound files: each one decoded once, in the background.
