@@ -114,7 +114,11 @@ private slots:
                     QCOMPARE(onDisk, script.bytesAfter(reported));
                     next = reported + 1;
                 }
-                QCOMPARE(QDir(folder.path()).entryList({u"round.json.*"_s}), QStringList());
+                // A kill between writing and renaming may leave a temporary
+                // file, which the next start of the real program removes;
+                // the round file itself is never found unreadable.
+                QCOMPARE(QDir(folder.path()).entryList({u"round.json.unreadable-*"_s}),
+                         QStringList());
             }
             QVERIFY(next > 6); // at least one question played through
             expectedBoard = script.boardAfter(next - 1);

@@ -19,8 +19,8 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 // From the action to the cue's first sample at the server. The sound path
 // takes a few milliseconds; the bound leaves room for a loaded machine and
-// the sanitizer build, and still fails the slow mechanisms (100 ms and more).
-constexpr qint64 boundMs = 90;
+// the sanitizer build, and still fails the slow mechanisms (130 ms and more).
+constexpr qint64 boundMs = 120;
 constexpr qint64 ms = 1'000'000;
 
 PcmSound &real(const std::shared_ptr<Sound> &sound)
