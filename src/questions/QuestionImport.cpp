@@ -3,7 +3,6 @@
 #include "App.h"
 #include "CsvReader.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 using namespace Qt::Literals::StringLiterals;
@@ -202,17 +201,15 @@ Result fromBytes(const QByteArray &bytes)
 
 Result fromFile(const QString &path)
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    switch (readChosenFile(path, maxFileSize, bytes)) {
+    case ChosenFile::NotReadable:
         return failed(u"Die Datei konnte nicht geöffnet werden."_s);
-    if (file.size() > maxFileSize)
+    case ChosenFile::TooLarge:
         return failed(u"Die Datei ist zu groß, um importiert zu werden (mehr als 32 MiB)."_s);
-    // Read one byte more than allowed, in case the file grows meanwhile.
-    const QByteArray bytes = file.read(maxFileSize + 1);
-    if (file.error() != QFileDevice::NoError)
-        return failed(u"Die Datei konnte nicht gelesen werden."_s);
-    if (bytes.size() > maxFileSize)
-        return failed(u"Die Datei ist zu groß, um importiert zu werden (mehr als 32 MiB)."_s);
+    case ChosenFile::Read:
+        break;
+    }
     return fromBytes(bytes);
 }
 

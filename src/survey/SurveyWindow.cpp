@@ -5,11 +5,11 @@
 #include "console/MessageBox.h"
 #include "console/TWListbox.h"
 #include "questions/App.h"
+#include "questions/CsvReader.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -322,16 +322,18 @@ void SurveyWindow::loadCsvButton_Action()
 
 bool SurveyWindow::loadCsvFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    switch (readChosenFile(path, maxCsvBytes, bytes)) {
+    case ChosenFile::NotReadable:
         MessageBox::show(this, u"Die Datei kann nicht gelesen werden."_s);
         return false;
-    }
-    if (file.size() > maxCsvBytes) {
+    case ChosenFile::TooLarge:
         MessageBox::show(this, u"Die Datei ist zu groß für eine Umfrage (mehr als 10 MB)."_s);
         return false;
+    case ChosenFile::Read:
+        break;
     }
-    const QList<SurveyQuestion> questions = SurveyForm::questionsFromCsv(file.readAll());
+    const QList<SurveyQuestion> questions = SurveyForm::questionsFromCsv(bytes);
     if (questions.isEmpty()) {
         MessageBox::show(this, u"In der Datei stehen keine Antworten."_s);
         return false;
