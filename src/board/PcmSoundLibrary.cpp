@@ -1,93 +1,27 @@
 #include "PcmSoundLibrary.h"
 
 #include "BuildConfig.h"
+#include "CueVoice.h"
 #include "DefaultOutput.h"
 
 #include <QAudio>
 #include <QAudioBuffer>
 #include <QAudioDecoder>
 #include <QAudioDevice>
-#include <QAudioSink>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QIODevice>
 #include <QLoggingCategory>
 #include <QMediaDevices>
 #include <QThreadPool>
 #include <QUrl>
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 
 using namespace Qt::Literals::StringLiterals;
 
 // For developers: which sound files the program opens (off by default).
 Q_LOGGING_CATEGORY(soundLog, "regiemonitor.sound", QtInfoMsg)
-
-namespace {
-// What the sink holds ahead of the speaker. The volume slider acts within
-// this time; it must also cover a busy moment of the user-interface thread,
-// which refills the sink.
-constexpr int sinkBufferMs = 200;
-// Silence after each cue, longer than the sink's buffer: a sink is closed
-// once the whole cue is written, and must then hold nothing of the cue.
-constexpr int tailMs = 2 * sinkBufferMs + 50;
-// How often the sink is topped up; far shorter than its buffer.
-constexpr int feedMs = 10;
-
-// The loudest sample of 16-bit PCM, as a share of full scale.
-double peakOf(const QByteArray &pcm)
-{
-    const auto *samples = reinterpret_cast<const qint16 *>(pcm.constData());
-    int peak = 0;
-    for (qsizetype i = 0; i < pcm.size() / 2; ++i)
-        peak = std::max(peak, std::abs(int(samples[i])));
-    return peak / 32768.0;
-}
-} // namespace
-
-// Reads a decoded cue with the current volume applied, then a short silence.
-class CueStream : public QIODevice
-{
-public:
-    CueStream(std::shared_ptr<const QByteArray> pcm, float gain, qint64 tailBytes, QObject *parent)
-        : QIODevice(parent), mpcm(std::move(pcm)), mgain(gain), mend(mpcm->size() + tailBytes)
-    {
-        open(QIODevice::ReadOnly);
-    }
-
-    void setGain(float gain) { mgain = gain; }
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override { return mend - mpos + QIODevice::bytesAvailable(); }
-
-protected:
-    qint64 readData(char *data, qint64 maxSize) override
-    {
-        maxSize &= ~qint64(3); // whole frames only
-        const qint64 n = std::min(maxSize, mend - mpos);
-        const qint64 fromPcm = std::clamp<qint64>(mpcm->size() - mpos, 0, n);
-        const auto *in = reinterpret_cast<const qint16 *>(mpcm->constData() + mpos);
-        auto *out = reinterpret_cast<qint16 *>(data);
-        if (mgain >= 1.0f) {
-            std::memcpy(out, in, size_t(fromPcm));
-        } else {
-            for (qint64 i = 0; i < fromPcm / 2; ++i)
-                out[i] = qint16(std::lround(in[i] * mgain));
-        }
-        std::memset(data + fromPcm, 0, size_t(n - fromPcm));
-        mpos += n;
-        return n;
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    std::shared_ptr<const QByteArray> mpcm;
-    float mgain;
-    qint64 mpos = 0;
-    qint64 mend;
-};
 
 QAudioFormat PcmSound::sinkFormat()
 {
@@ -98,17 +32,24 @@ QAudioFormat PcmSound::sinkFormat()
     return format;
 }
 
-PcmSound::PcmSound(const QString &path, std::shared_ptr<const DefaultOutput> output)
-    : mpath(path), moutput(std::move(output))
+PcmSound::PcmSound(const QString &path, std::shared_ptr<const DefaultOutput> output,
+                   std::shared_ptr<AudioThread> audio)
+    : mpath(path), moutput(std::move(output)), maudio(std::move(audio)),
+      mvoice(new CueVoice(maudio->thread()))
 {
-    mfeedTimer.setInterval(feedMs);
-    mfeedTimer.setTimerType(Qt::PreciseTimer);
-    connect(&mfeedTimer, &QTimer::timeout, this, &PcmSound::feed);
+    connect(mvoice, &CueVoice::ended, this, [this](quint64 take) {
+        if (take == mtake)
+            mplaying = false;
+    });
 }
 
 PcmSound::~PcmSound()
 {
-    release();
+    // The voice closes its sink as it is deleted, in its own thread, and is
+    // gone before the thread may end. The audio thread never waits for this
+    // one, so the wait is short.
+    QMetaObject::invokeMethod(
+        mvoice, [voice = mvoice] { delete voice; }, Qt::BlockingQueuedConnection);
 }
 
 float PcmSound::gainFor(int volume)
@@ -240,7 +181,7 @@ void PcmSound::finishDecoding(const std::shared_ptr<const QByteArray> &pcm)
 
 void PcmSound::play()
 {
-    release();
+    stopVoice();
     if (!mloaded) {
         mpendingPlay = true; // plays as soon as it is decoded
         return;
@@ -259,85 +200,46 @@ void PcmSound::play()
     }
     if (device.isNull())
         return; // no sound server: the cue stays silent
-    const QAudioFormat format = sinkFormat();
-    msink = new QAudioSink(device, format, this);
-    msink->setBufferSize(format.bytesForDuration(sinkBufferMs * 1000));
-    connect(msink, &QAudioSink::stateChanged, this, [this, sink = msink](QAudio::State state) {
-        if (sink == msink && state == QAudio::StoppedState)
-            release(); // the server went away
-    });
-    // Written to at once rather than pulled: a pulled sink asks for its
-    // first samples only on its next period, up to 20 ms later.
-    minput = msink->start();
-    if (!minput) {
-        release();
-        return;
-    }
-    // The server may grant a longer buffer than asked for; the tail must
-    // be longer still.
-    const qint64 tail =
-        std::max<qint64>(format.bytesForDuration(tailMs * 1000), 2 * qint64(msink->bufferSize()));
-    mstream = new CueStream(mpcm, mgain, tail, msink);
-    qCDebug(soundLog) << "sink buffer" << msink->bufferSize() << "free" << msink->bytesFree();
-    feed();
-    mfeedTimer.start();
+    const quint64 take = ++mtake;
+    mplaying = true;
+    QMetaObject::invokeMethod(
+        mvoice, [voice = mvoice, device, pcm = mpcm, take] { voice->start(device, pcm, take); },
+        Qt::QueuedConnection);
 }
 
-void PcmSound::feed()
+void PcmSound::stopVoice()
 {
-    if (!msink)
+    if (!std::exchange(mplaying, false))
         return;
-    if (const qint64 room = msink->bytesFree(); room > 0) {
-        const QByteArray chunk = mstream->read(room);
-        if (!chunk.isEmpty()) {
-            minput->write(chunk);
-            mlevel = peakOf(chunk);
-        }
-    }
-    // With the silent tail written, all of the cue has left the sink's
-    // buffer, which is shorter than the tail: the cue is over.
-    if (mstream->atEnd())
-        release();
-}
-
-void PcmSound::release()
-{
-    if (!msink)
-        return;
-    mfeedTimer.stop();
-    QAudioSink *sink = std::exchange(msink, nullptr);
-    mstream = nullptr;
-    minput = nullptr;
-    sink->disconnect(this);
-    sink->stop();
-    sink->deleteLater();
+    ++mtake;
+    QMetaObject::invokeMethod(mvoice, &CueVoice::stop, Qt::QueuedConnection);
 }
 
 void PcmSound::stop()
 {
     mpendingPlay = false;
-    release();
+    stopVoice();
 }
 
 double PcmSound::outputLevel() const
 {
-    return msink ? mlevel : 0.0;
+    return mplaying ? mvoice->level() : 0.0;
 }
 
 bool PcmSound::isPlaying() const
 {
-    return mpendingPlay || msink;
+    return mpendingPlay || mplaying;
 }
 
 void PcmSound::setVolume(int volume)
 {
     mgain = gainFor(volume);
-    if (mstream)
-        mstream->setGain(mgain);
+    mvoice->setGain(mgain);
 }
 
 PcmSoundLibrary::PcmSoundLibrary(const QString &folder)
-    : mfolder(folder), moutput(std::make_shared<DefaultOutput>())
+    : mfolder(folder), moutput(std::make_shared<DefaultOutput>()),
+      maudio(std::make_shared<AudioThread>())
 {
     // Qt connects to the sound server at the first question about devices:
     // ask now, so that the first cue of the show does not wait for it.
@@ -352,7 +254,7 @@ std::shared_ptr<Sound> PcmSoundLibrary::open(const QString &fileName)
         return nullptr;
     }
     qCDebug(soundLog).noquote() << u"opening: "_s + path;
-    auto sound = std::make_shared<PcmSound>(path, moutput);
+    auto sound = std::make_shared<PcmSound>(path, moutput, maudio);
     sound->load();
     return sound;
 }

@@ -5,23 +5,21 @@
 
 #include <QAudioFormat>
 #include <QObject>
-#include <QPointer>
 #include <QString>
-#include <QTimer>
 
 #include <memory>
 
+class AudioThread;
+class CueVoice;
 class DefaultOutput;
 class QAudioBuffer;
 class QAudioDecoder;
-class QAudioSink;
-class QIODevice;
-class CueStream;
 
 // One cue, decoded once into memory and played through an audio sink opened
-// for each play. Opening per play costs about two milliseconds, puts every
-// cue on the sound server's default output of that moment, and leaves no
-// idle stream behind in which silence could pile up between cues.
+// for each play (by its voice, in the audio thread). Opening per play costs
+// about two milliseconds, puts every cue on the sound server's default
+// output of that moment, and leaves no idle stream behind in which silence
+// could pile up between cues.
 class PcmSound : public QObject, public Sound, public std::enable_shared_from_this<PcmSound>
 {
     Q_OBJECT
@@ -30,8 +28,10 @@ public:
     // The one format every cue is converted to.
     static QAudioFormat sinkFormat();
 
-    // `output` tells the server's default output of the moment; it may be null.
-    PcmSound(const QString &path, std::shared_ptr<const DefaultOutput> output);
+    // `output` tells the server's default output of the moment; it may be
+    // null. `audio` is the thread that feeds the sinks.
+    PcmSound(const QString &path, std::shared_ptr<const DefaultOutput> output,
+             std::shared_ptr<AudioThread> audio);
     ~PcmSound() override;
 
     void play() override;
@@ -61,8 +61,7 @@ private:
     void decodeWithQt();
     void appendDecoded(const QAudioBuffer &buffer);
     void finishDecoding(const std::shared_ptr<const QByteArray> &pcm);
-    void feed();
-    void release();
+    void stopVoice();
 
     QString mpath;
     std::shared_ptr<const DefaultOutput> moutput;
@@ -72,11 +71,10 @@ private:
     float mgain = 1.0f;
     QAudioDecoder *mdecoder = nullptr;
     PcmAudio mdecoded;
-    QAudioSink *msink = nullptr;
-    QIODevice *minput = nullptr; // the sink's, written to
-    CueStream *mstream = nullptr;
-    QTimer mfeedTimer;
-    double mlevel = 0; // peak of the samples last written, 0 to 1
+    std::shared_ptr<AudioThread> maudio; // outlives the voice
+    CueVoice *mvoice;                    // lives in the audio thread
+    quint64 mtake = 0;                   // numbers the plays; an older one's end is stale
+    bool mplaying = false;
 };
 
 // Opens the program's sound files: each one decoded once, in the background.
@@ -93,4 +91,5 @@ public:
 private:
     QString mfolder;
     std::shared_ptr<const DefaultOutput> moutput;
+    std::shared_ptr<AudioThread> maudio;
 };

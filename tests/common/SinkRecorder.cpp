@@ -187,6 +187,17 @@ qint64 SinkRecorder::lastAbove(float level, qint64 fromNs, qint64 untilNs) const
     return fromNs;
 }
 
+double SinkRecorder::longestQuiet(float level, qint64 fromNs, qint64 untilNs) const
+{
+    std::lock_guard lock(mmutex);
+    qint64 run = 0, longest = 0;
+    for (qint64 i = frameAt(fromNs), end = frameAt(untilNs); i < end; ++i) {
+        run = std::abs(mframes[size_t(i)]) <= level ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return 1000.0 * double(longest) / rate;
+}
+
 float SinkRecorder::peak(qint64 fromNs, qint64 untilNs) const
 {
     std::lock_guard lock(mmutex);

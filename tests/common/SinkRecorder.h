@@ -46,6 +46,10 @@ public:
     // `fromNs` if there is none.
     qint64 lastAbove(float level, qint64 fromNs, qint64 untilNs) const;
 
+    // The longest run of samples no louder than `level` between the two
+    // times, in milliseconds: a gap in what should sound throughout.
+    double longestQuiet(float level, qint64 fromNs, qint64 untilNs) const;
+
     // The largest absolute sample between the two times.
     float peak(qint64 fromNs, qint64 untilNs) const;
 

@@ -12,15 +12,18 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-// From the action to the cue's first sample at the server. The sound path
-// takes a few milliseconds; the bound leaves room for a loaded machine and
-// the sanitizer build, and still fails the slow mechanisms (130 ms and more).
-constexpr qint64 boundMs = 120;
+// From the host's action to the cue's first sample at the server: a bare
+// sink's couple of milliseconds, one frame of a 60 Hz display, and room for
+// the recording's 5 ms pieces and the sanitizer build. A cue mixed in
+// behind another stream's buffer (100 ms and more) fails it.
+constexpr qint64 boundMs = 40;
 constexpr qint64 ms = 1'000'000;
 
 PcmSound &real(const std::shared_ptr<Sound> &sound)
@@ -336,6 +339,35 @@ private slots:
         const float level = recorder->peak(trigger + 200 * ms, trigger + 800 * ms);
         QVERIFY2(std::abs(level - 0.5f) < 0.03f, qPrintable(QString::number(level)));
         sound->stop();
+    }
+
+    // The console is busy for a moment (a long paint, a slow save): the cue
+    // that sounds goes on without a gap.
+    void busyConsoleDoesNotInterruptACue()
+    {
+        if (!recorder)
+            QSKIP("no sound server");
+        QTemporaryDir folder;
+        QFile file(folder.filePath(u"FA_Wrong_Way_1_1.wav"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(toneWave(44100, 2, 16, false)); // one second
+        file.close();
+        PcmSoundLibrary library(folder.path());
+        auto sound = library.open(u"FA_Wrong_Way_1_1.wav"_s);
+        QVERIFY(loaded(sound));
+        sound->setVolume(100);
+        const qint64 trigger = SinkRecorder::now();
+        sound->play();
+        idle(100);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400)); // no events handled
+        idle(1100);
+        const qint64 latency = heardAfter(tonePattern(), trigger, nullptr, 0);
+        QVERIFY2(latency >= 0 && latency <= boundMs, qPrintable(QString::number(latency)));
+        const qint64 onset = trigger + latency * ms;
+        // A sine dips below a tenth of its peak for a sample or two at each
+        // zero crossing; a dropout is silence for much longer.
+        const double gap = recorder->longestQuiet(0.05f, onset + 20 * ms, onset + 900 * ms);
+        QVERIFY2(gap < 1.0, qPrintable(u"a gap of %1 ms"_s.arg(gap)));
     }
 
     void brokenFileStaysSilent()

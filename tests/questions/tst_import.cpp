@@ -147,7 +147,7 @@ private slots:
         QTest::newRow("only line breaks") << QByteArray("\r\n\n \n") << u"Die Datei ist leer."_s;
         QTest::newRow("no usable row") << QByteArray("Frage;Multiplikator\n;2;a;1\nx;7\n") << none;
         QTest::newRow("only blank rows") << QByteArray(";;;\n;;;\n") << none;
-        QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10", 24)
+        QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10", 20)
                                 << neither;
         QTest::newRow("workbook") << QByteArray("PK\x03\x04\x14\0\x06\0", 8)
                                   << u"Die Datei ist eine Arbeitsmappe einer Tabellenkalkulation. "

@@ -1,0 +1,170 @@
+#include "CueVoice.h"
+
+#include "PcmSoundLibrary.h"
+
+#include <QAudioSink>
+#include <QIODevice>
+#include <QLoggingCategory>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+Q_DECLARE_LOGGING_CATEGORY(soundLog)
+
+namespace {
+// Silence after each cue, longer than the sink's buffer: a sink is closed
+// once the whole cue is written, and must then hold nothing of the cue.
+constexpr int tailMs = 2 * CueVoice::sinkBufferMs + 50;
+// How often the sink is topped up; far shorter than its buffer.
+constexpr int feedMs = 5;
+
+// The loudest sample of 16-bit PCM, as a share of full scale.
+double peakOf(const QByteArray &pcm)
+{
+    const auto *samples = reinterpret_cast<const qint16 *>(pcm.constData());
+    int peak = 0;
+    for (qsizetype i = 0; i < pcm.size() / 2; ++i)
+        peak = std::max(peak, std::abs(int(samples[i])));
+    return peak / 32768.0;
+}
+} // namespace
+
+// Reads a decoded cue with the volume of the moment applied, then a short
+// silence.
+class CueStream : public QIODevice
+{
+public:
+    CueStream(std::shared_ptr<const QByteArray> pcm, const std::atomic<float> &gain,
+              qint64 tailBytes, QObject *parent)
+        : QIODevice(parent), mpcm(std::move(pcm)), mgain(gain), mend(mpcm->size() + tailBytes)
+    {
+        open(QIODevice::ReadOnly);
+    }
+
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return mend - mpos + QIODevice::bytesAvailable(); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        maxSize &= ~qint64(3); // whole frames only
+        const qint64 n = std::min(maxSize, mend - mpos);
+        const qint64 fromPcm = std::clamp<qint64>(mpcm->size() - mpos, 0, n);
+        const auto *in = reinterpret_cast<const qint16 *>(mpcm->constData() + mpos);
+        auto *out = reinterpret_cast<qint16 *>(data);
+        const float gain = mgain;
+        if (gain >= 1.0f) {
+            std::memcpy(out, in, size_t(fromPcm));
+        } else {
+            for (qint64 i = 0; i < fromPcm / 2; ++i)
+                out[i] = qint16(std::lround(in[i] * gain));
+        }
+        std::memset(data + fromPcm, 0, size_t(n - fromPcm));
+        mpos += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    std::shared_ptr<const QByteArray> mpcm;
+    const std::atomic<float> &mgain;
+    qint64 mpos = 0;
+    qint64 mend;
+};
+
+AudioThread::AudioThread()
+{
+    mthread.setObjectName(QStringLiteral("audio"));
+    mthread.start(QThread::TimeCriticalPriority);
+}
+
+AudioThread::~AudioThread()
+{
+    mthread.quit();
+    mthread.wait();
+}
+
+CueVoice::CueVoice(QThread *thread) : mfeedTimer(new QTimer(this))
+{
+    mfeedTimer->setInterval(feedMs);
+    mfeedTimer->setTimerType(Qt::PreciseTimer);
+    connect(mfeedTimer, &QTimer::timeout, this, &CueVoice::feed);
+    moveToThread(thread);
+}
+
+CueVoice::~CueVoice()
+{
+    release();
+}
+
+void CueVoice::start(const QAudioDevice &device, std::shared_ptr<const QByteArray> pcm,
+                     quint64 take)
+{
+    release();
+    mtake = take;
+    const QAudioFormat format = PcmSound::sinkFormat();
+    msink = new QAudioSink(device, format, this);
+    msink->setBufferSize(format.bytesForDuration(sinkBufferMs * 1000));
+    connect(msink, &QAudioSink::stateChanged, this, [this, sink = msink](QAudio::State state) {
+        if (sink == msink && state == QAudio::StoppedState) {
+            release(); // the server went away
+            emit ended(mtake);
+        }
+    });
+    // Written to at once rather than pulled: a pulled sink asks for its
+    // first samples only on its next period.
+    minput = msink->start();
+    if (!minput) {
+        release();
+        emit ended(mtake);
+        return;
+    }
+    // The server may grant a longer buffer than asked for; the tail must
+    // be longer still.
+    const qint64 tail =
+        std::max<qint64>(format.bytesForDuration(tailMs * 1000), 2 * qint64(msink->bufferSize()));
+    mstream = new CueStream(std::move(pcm), mgain, tail, msink);
+    qCDebug(soundLog) << "sink buffer" << msink->bufferSize() << "free" << msink->bytesFree();
+    feed();
+    mfeedTimer->start();
+}
+
+void CueVoice::feed()
+{
+    if (!msink)
+        return;
+    if (const qint64 room = msink->bytesFree(); room > 0) {
+        const QByteArray chunk = mstream->read(room);
+        if (!chunk.isEmpty()) {
+            minput->write(chunk);
+            mlevel = peakOf(chunk);
+        }
+    }
+    // With the silent tail written, all of the cue has left the sink's
+    // buffer, which is shorter than the tail: the cue is over.
+    if (mstream->atEnd()) {
+        release();
+        emit ended(mtake);
+    }
+}
+
+void CueVoice::stop()
+{
+    release();
+}
+
+void CueVoice::release()
+{
+    mlevel = 0.0;
+    if (!msink)
+        return;
+    mfeedTimer->stop();
+    QAudioSink *sink = std::exchange(msink, nullptr);
+    mstream = nullptr;
+    minput = nullptr;
+    sink->disconnect(this);
+    sink->stop();
+    sink->deleteLater();
+}

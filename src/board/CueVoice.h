@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QAudioDevice>
+#include <QByteArray>
+#include <QObject>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+
+class QAudioSink;
+class QIODevice;
+class QTimer;
+class CueStream;
+
+// The thread that keeps every sink filled. A cue is mixed in at once only
+// when the sinks ask the server for a short buffer, and a short buffer runs
+// dry whenever its feeder is busy; the user-interface thread is, while it
+// paints a 4K board or saves the question set.
+class AudioThread
+{
+public:
+    AudioThread();
+    ~AudioThread();
+    AudioThread(const AudioThread &) = delete;
+    AudioThread &operator=(const AudioThread &) = delete;
+
+    QThread *thread() { return &mthread; }
+
+private:
+    QThread mthread;
+};
+
+// Plays one cue at a time, in the audio thread: a sink opened for each play,
+// kept filled, and closed after the cue and a silent tail.
+class CueVoice : public QObject
+{
+    Q_OBJECT
+
+public:
+    // What the sink holds ahead of the speaker. The server mixes that
+    // stream's sink about a quarter of it ahead: a cue started while
+    // another one sounds waits no longer than that. The slider and a stop
+    // press act within it too.
+    static constexpr int sinkBufferMs = 40;
+
+    // Created in any thread, then moved to `thread`.
+    explicit CueVoice(QThread *thread);
+    ~CueVoice() override;
+
+    // Any thread: the factor applied to the samples still to be written,
+    // and the peak of the samples last written (0 to 1).
+    void setGain(float gain) { mgain = gain; }
+    double level() const { return mlevel; }
+
+    // The audio thread only; queue calls from elsewhere. A start while a
+    // cue sounds begins it anew.
+    void start(const QAudioDevice &device, std::shared_ptr<const QByteArray> pcm, quint64 take);
+    void stop();
+
+signals:
+    // The play numbered `take` has ended: all of it was heard, or the
+    // server went away, or no sink could be opened.
+    void ended(quint64 take);
+
+private:
+    void feed();
+    void release();
+
+    std::atomic<float> mgain{1.0f};
+    std::atomic<double> mlevel{0.0};
+    QTimer *mfeedTimer;
+    QAudioSink *msink = nullptr;
+    QIODevice *minput = nullptr; // the sink's, written to
+    CueStream *mstream = nullptr;
+    quint64 mtake = 0;
+};
