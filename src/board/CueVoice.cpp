@@ -52,16 +52,19 @@ protected:
         maxSize &= ~qint64(3); // whole frames only
         const qint64 n = std::min(maxSize, mend - mpos);
         const qint64 fromPcm = std::clamp<qint64>(mpcm->size() - mpos, 0, n);
-        const auto *in = reinterpret_cast<const qint16 *>(mpcm->constData() + mpos);
-        auto *out = reinterpret_cast<qint16 *>(data);
-        const float gain = mgain;
-        if (gain >= 1.0f) {
-            std::memcpy(out, in, size_t(fromPcm));
-        } else {
-            for (qint64 i = 0; i < fromPcm / 2; ++i)
-                out[i] = qint16(std::lround(in[i] * gain));
+        if (fromPcm > 0) {
+            const auto *in = reinterpret_cast<const qint16 *>(mpcm->constData() + mpos);
+            auto *out = reinterpret_cast<qint16 *>(data);
+            const float gain = mgain;
+            if (gain >= 1.0f) {
+                std::memcpy(out, in, size_t(fromPcm));
+            } else {
+                for (qint64 i = 0; i < fromPcm / 2; ++i)
+                    out[i] = qint16(std::lround(in[i] * gain));
+            }
         }
-        std::memset(data + fromPcm, 0, size_t(n - fromPcm));
+        if (n > fromPcm)
+            std::memset(data + fromPcm, 0, size_t(n - fromPcm));
         mpos += n;
         return n;
     }
