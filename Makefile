@@ -37,8 +37,11 @@ bench: build
 screenshots: build
 	./tools/screenshots.sh build
 
-package: build
-	cd build && cpack -G DEB
+# Packaged from a build of its own: optimised, assertions off.
+package: setup
+	@cmake --preset release $(CMAKE_OPTIONS) >/dev/null
+	@cmake --build --preset release -j $(JOBS)
+	cd build-release && cpack -G DEB
 
 fuzz: setup
 	./tools/fuzz.sh $(FUZZ_SECONDS)
@@ -58,4 +61,4 @@ format-check: setup
 	@clang-format --dry-run --Werror $(FORMAT_FILES)
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-fuzz build-release

@@ -1,7 +1,7 @@
-// From the host's action to the cue's first sample at the sound server, with
-// idle gaps between the presses, against a bare audio sink playing the same
-// samples in the same run (the floor). Needs a PulseAudio null sink named
-// "nullsink" (run-bench.sh starts one).
+// From the host's action to the cue's first sample at the sound server, alone
+// or over the intro's music, with idle gaps between the presses, against a
+// bare audio sink playing the same samples in the same run (the floor).
+// Needs a PulseAudio null sink named "nullsink" (run-bench.sh starts one).
 #include "BenchSupport.h"
 #include "PlayFixture.h"
 #include "SinkRecorder.h"
@@ -67,7 +67,16 @@ int main(int argc, char *argv[])
         // Idle gaps from a fraction of a second to several seconds, a longer
         // one now and then.
         QTest::qWait(press % 8 == 7 ? 15000 : int(random->bounded(200, 4000)));
-        if (press % 3 == 0) {
+        if (press % 4 == 3) {
+            // Over the intro's music: another stream already sounds.
+            panel.questionCancelButton_Action();
+            panel.introButton_Action();
+            QTest::qWait(1000);
+            const qint64 t = SinkRecorder::now();
+            panel.leftWrongButton_Action();
+            cues << heard(wrongOnset, t);
+            panel.introButton_Action(); // stop press
+        } else if (press % 3 == 0) {
             f.clickQuestion(0);
             panel.answerShowTimer_Action();
             const qint64 t = SinkRecorder::now();

@@ -71,7 +71,7 @@ int runProgram(QApplication &application, const QString &dataFolder,
     installGermanTranslations();
 
     App app(dataFolder, &MessageBox::showOver);
-    RoundFile roundFile(dataFolder);
+    RoundFile roundFile(dataFolder, &app.saveStatus());
     const std::optional<RoundState> leftover = roundFile.takeLeftover();
     PcmSoundLibrary sounds(PcmSoundLibrary::defaultFolder());
     QNetworkAccessManager network;

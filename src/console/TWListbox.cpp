@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include <algorithm>
+
 TWListbox::TWListbox(const QStringList &headings, int checkColumn, QWidget *parent)
     : QTableView(parent), mmodel(new ListboxModel(headings, checkColumn, this))
 {
@@ -61,9 +63,23 @@ void TWListbox::setColumnFractions(const QList<double> &fractions)
 
 void TWListbox::applyColumnFractions()
 {
+    // Each column its share, but the short ones never narrower than their
+    // heading: the first column, the text, gives way.
     const int width = viewport()->width();
-    for (int column = 0; column < mfractions.size(); ++column)
-        setColumnWidth(column, int(width * mfractions.at(column)));
+    QList<int> widths;
+    int others = 0;
+    for (int column = 0; column < mfractions.size(); ++column) {
+        int w = int(width * mfractions.at(column));
+        if (column > 0) {
+            w = std::max(w, horizontalHeader()->sectionSizeHint(column));
+            others += w;
+        }
+        widths << w;
+    }
+    if (!widths.isEmpty())
+        widths[0] = std::max(0, std::min(widths[0], width - others));
+    for (int column = 0; column < widths.size(); ++column)
+        setColumnWidth(column, widths.at(column));
 }
 
 void TWListbox::resizeEvent(QResizeEvent *event)

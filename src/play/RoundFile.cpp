@@ -1,13 +1,16 @@
 #include "RoundFile.h"
 
 #include "questions/QuestionSetFile.h"
+#include "questions/SaveStatus.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 using namespace Qt::Literals::StringLiterals;
 
-RoundFile::RoundFile(QString folder) : mfolder(std::move(folder)) {}
+RoundFile::RoundFile(QString folder, SaveStatus *status)
+    : mfolder(std::move(folder)), mstatus(status)
+{}
 
 QString RoundFile::filePath() const
 {
@@ -64,8 +67,19 @@ bool RoundFile::record(const RoundState &state)
     mmayExist = true;
     const bool saved = QuestionSetFile::writeAtomically(filePath(), bytes);
     mwritten = saved ? bytes : QByteArray();
-    mlastSaveFailed = !saved;
+    reportAttempt(saved, bytes.size());
     return saved;
+}
+
+void RoundFile::reportAttempt(bool saved, qint64 size)
+{
+    mlastSaveFailed = !saved;
+    if (!mstatus)
+        return;
+    if (saved)
+        mstatus->reportSuccess(filePath());
+    else
+        mstatus->reportFailure(filePath(), QuestionSetFile::writeFailureReason(filePath(), size));
 }
 
 void RoundFile::discard()
@@ -73,7 +87,7 @@ void RoundFile::discard()
     QFile::remove(filePath());
     mmayExist = false;
     mwritten.clear();
-    mlastSaveFailed = false;
+    reportAttempt(true, 0); // nothing left to keep
 }
 
 void RoundFile::finish()

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class SaveStatus;
+
 // round.json beside the question set: the round as it stands, replaced
 // atomically after every change, so that a crash, a dead battery or a
 // closed lid never costs the show its scores.
@@ -18,7 +20,9 @@
 class RoundFile
 {
 public:
-    explicit RoundFile(QString folder);
+    // Failed writes are reported to `status` (the console's warning bar)
+    // when one is given.
+    explicit RoundFile(QString folder, SaveStatus *status = nullptr);
 
     QString filePath() const;
 
@@ -48,7 +52,10 @@ public:
     bool lastSaveFailed() const { return mlastSaveFailed; }
 
 private:
+    void reportAttempt(bool saved, qint64 size);
+
     QString mfolder;
+    SaveStatus *mstatus;
     QByteArray mwritten; // what the file holds, as far as we know
     bool mrecording = false;
     bool mfinished = false;

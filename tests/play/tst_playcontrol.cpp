@@ -100,6 +100,16 @@ private slots:
         QCOMPARE(p.questionsListbox->height(), 221 + 700 - 554);
         QCOMPARE(p.leftWrongButton->y(), 513 + 700 - 554);
         QCOMPARE(p.beamerControl1->width(), 730 + width - 1054);
+        // Every heading is readable whole ("Multiplikator" was cut); the
+        // question or answer text gives way.
+        for (TWListbox *list : {p.questionsListbox, p.answersListbox}) {
+            for (int column = 1; column < 3; ++column) {
+                QVERIFY2(list->columnWidth(column) >=
+                             list->horizontalHeader()->sectionSizeHint(column),
+                         qPrintable(list->model()->headerData(column, Qt::Horizontal).toString()));
+            }
+            QVERIFY(list->columnWidth(0) > list->viewport()->width() / 2);
+        }
     }
 
     void openPointsLockTheQuestionsList_data()

@@ -3,6 +3,7 @@
 #include "Files.h"
 #include "play/RoundFile.h"
 #include "questions/DataFolderLock.h"
+#include "questions/SaveStatus.h"
 
 #include <QDir>
 #include <QFile>
@@ -174,19 +175,26 @@ private slots:
     }
 
     // A folder that cannot take the file: the round goes on in memory, the
-    // failure is known, and the next change tries again.
+    // warning bar says so, and the next change tries again.
     void recordingIntoAFolderThatIsGone()
     {
         QTemporaryDir parent;
         const QString folder = parent.filePath(u"data"_s);
-        RoundFile round(folder);
+        SaveStatus status;
+        RoundFile round(folder, &status);
         QVERIFY(!round.takeLeftover());
         round.startRecording();
         QVERIFY(!round.record(midShow()));
         QVERIFY(round.lastSaveFailed());
+        QCOMPARE(status.failures().size(), 1);
+        QCOMPARE(status.failures().first().path, round.filePath());
+        QVERIFY(status.warningText().startsWith(u"Änderungen werden nicht gespeichert: "_s));
+        QVERIFY(!status.failures().first().reason.isEmpty());
+
         QVERIFY(QDir().mkdir(folder));
         QVERIFY(round.record(midShow()));
         QVERIFY(!round.lastSaveFailed());
+        QVERIFY(!status.failing());
         QCOMPARE(readFile(round.filePath()), RoundStateFile::toBytes(midShow()));
     }
 

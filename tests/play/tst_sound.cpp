@@ -332,13 +332,17 @@ private slots:
         sound->setVolume(100);
         const qint64 trigger = SinkRecorder::now();
         sound->play();
-        idle(1100);
+        idle(300);
+        const double meter = sound->outputLevel(); // the pre-show check's meter
+        idle(800);
         // A wrong rate would shift the pitch and miss the 1 kHz pattern.
         const qint64 latency = heardAfter(tonePattern(), trigger, nullptr, 0);
         QVERIFY2(latency >= 0 && latency <= boundMs, qPrintable(QString::number(latency)));
         const float level = recorder->peak(trigger + 200 * ms, trigger + 800 * ms);
         QVERIFY2(std::abs(level - 0.5f) < 0.03f, qPrintable(QString::number(level)));
-        sound->stop();
+        QVERIFY2(std::abs(meter - level) < 0.03, qPrintable(u"meter %1"_s.arg(meter)));
+        QTRY_VERIFY_WITH_TIMEOUT(!sound->isPlaying(), 5000);
+        QCOMPARE(sound->outputLevel(), 0.0);
     }
 
     // The console is busy for a moment (a long paint, a slow save): the cue
