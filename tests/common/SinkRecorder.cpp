@@ -135,7 +135,11 @@ double SinkRecorder::correlation(const std::vector<float> &pattern, qint64 at) c
         energy += x * x;
         patternEnergy += double(pattern[i]) * pattern[i];
     }
-    return energy > 1e-9 ? dot / std::sqrt(energy * patternEnergy) : 0.0;
+    // A match sounds at the pattern's own loudness too (within 3 dB): the
+    // shape of a quiet stretch of music can resemble a cue's.
+    if (energy < 0.5 * patternEnergy || energy > 2.0 * patternEnergy)
+        return 0.0;
+    return dot / std::sqrt(energy * patternEnergy);
 }
 
 std::optional<qint64> SinkRecorder::find(const std::vector<float> &pattern, qint64 fromNs,

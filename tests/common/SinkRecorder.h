@@ -34,7 +34,7 @@ public:
 
     // Where `pattern` (mono, 44100 Hz) sounds first between the two times,
     // as nanoseconds on the clock, when it matches with a normalised
-    // correlation of at least `minCorrelation`.
+    // correlation of at least `minCorrelation` and about as loud.
     std::optional<qint64> find(const std::vector<float> &pattern, qint64 fromNs, qint64 untilNs,
                                double minCorrelation = 0.8) const;
 

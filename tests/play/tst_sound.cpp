@@ -195,7 +195,12 @@ private slots:
             expected = &wrong;
             panel.questionCancelButton_Action();
             panel.introButton_Action();
+            // Quieter than the cue, so that the cue stands out of the mix
+            // and nothing clips.
+            panel.Far_Away_Sting()->setVolume(30);
             idle(1500);
+            // The music alone is not taken for the cue.
+            QVERIFY(!recorder->find(wrong, SinkRecorder::now() - 1000 * ms, SinkRecorder::now()));
             trigger = SinkRecorder::now();
             panel.leftWrongButton_Action();
         } else if (action == u"intro after stop") {
