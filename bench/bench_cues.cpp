@@ -68,14 +68,18 @@ int main(int argc, char *argv[])
         // one now and then.
         QTest::qWait(press % 8 == 7 ? 15000 : int(random->bounded(200, 4000)));
         if (press % 4 == 3) {
-            // Over the intro's music: another stream already sounds.
+            // Over the intro's music: another stream already sounds. The
+            // music is quieter than the cue, so that the cue stands out.
             panel.questionCancelButton_Action();
             panel.introButton_Action();
+            panel.Far_Away_Sting()->setVolume(30);
             QTest::qWait(1000);
             const qint64 t = SinkRecorder::now();
             panel.leftWrongButton_Action();
             cues << heard(wrongOnset, t);
             panel.introButton_Action(); // stop press
+            if (!QTest::qWaitFor([&] { return !panel.introTimer.isActive(); }, 12000))
+                return 1;
         } else if (press % 3 == 0) {
             f.clickQuestion(0);
             panel.answerShowTimer_Action();
