@@ -144,7 +144,7 @@ bool consolePictures(const QString &folder, bool desktop)
         ok = ok && save(window->grab().toImage(), folder + QStringLiteral("/console-play.png")) &&
              save(board->grab().toImage(), folder + QStringLiteral("/board-window.png"));
     }
-    window->close();
+    // Deleted without closing: a round in play would ask first.
     delete window;
     return ok;
 }
@@ -251,7 +251,7 @@ bool surveyPictures(const QString &folder, const QString &csv, bool desktop)
                 window->playControl1->rightPointsAdd_Action();
         }
     }
-    window->close();
+    // Deleted without closing: a round in play would ask first.
     delete window;
     return ok && app.questions.size() == 3;
 }
