@@ -3,6 +3,7 @@
 // its cue was heard, and writes the recording to show.wav. Run it with
 // tools/show-run.sh (a display and a null sink of its own).
 #include "Marks.h"
+#include "ModalAnswerer.h"
 #include "SinkRecorder.h"
 #include "board/PcmSoundLibrary.h"
 #include "console/MainWindow.h"
@@ -64,7 +65,10 @@ int main(int argc, char *argv[])
         {3, "Links", [](playControl &p) { p.leftPointsAdd_Action(); }, nullptr},
         {3, "Frage zurücknehmen", [](playControl &p) { p.questionCancelButton_Action(); }, nullptr},
         {longGap, "Intro abspielen", [](playControl &p) { p.introButton_Action(); }, intro},
-        {2, "+1 links über der Musik", [](playControl &p) { p.leftWrongButton_Action(); }, wrong},
+        // The music under the teams' talk is turned down below the cues,
+        // which also lets the recording tell the next cue from the music.
+        {1, "Musik leiser", [](playControl &p) { p.Far_Away_Sting()->setVolume(30); }, nullptr},
+        {1, "+1 links über der Musik", [](playControl &p) { p.leftWrongButton_Action(); }, wrong},
         {12, "Frage 2 aktiv", pick(1), nullptr},
         {5, "Antwort 1 sichtbar", uncover(0), correct},
         {longGap, "Antwort 2 sichtbar", uncover(1), correct},
@@ -95,6 +99,8 @@ int main(int argc, char *argv[])
         else
             QTimer::singleShot(3000, &application, &QApplication::quit);
     };
+    // The show ends with a round in play: "Beenden" when the console asks.
+    ModalAnswerer quitAnswer(QStringLiteral("Beenden"));
     const int result = runProgram(application, data.path(), [&] {
         QTimer::singleShot(show.first().gapSeconds * 1000, &application, step);
     });
