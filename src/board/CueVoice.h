@@ -38,10 +38,11 @@ class CueVoice : public QObject
     Q_OBJECT
 
 public:
-    // What the sink holds ahead of the speaker. The server mixes that
-    // stream's sink about a quarter of it ahead: a cue started while
-    // another one sounds waits no longer than that. The slider and a stop
-    // press act within it too.
+    // What the sink holds ahead of the speaker. The server runs its output
+    // a quarter to a half of this ahead (10 ms here, 80 ms for 200 ms); a
+    // server that cannot take back what it mixed starts a cue that comes
+    // while another sounds that much late. The slider and a stop press act
+    // within this time too.
     static constexpr int sinkBufferMs = 40;
 
     // Created in any thread, then moved to `thread`.
