@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTest>
 
+#include <sys/stat.h>
+
 // The bytes of a file as they are on disk; empty when it cannot be read.
 inline QByteArray readFile(const QString &path)
 {
@@ -21,4 +23,10 @@ inline void writeFile(const QString &path, const QByteArray &bytes)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// A named pipe at `path`: a "file" whose reading blocks until a writer comes.
+inline void makeFifo(const QString &path)
+{
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
 }

@@ -16,7 +16,6 @@
 
 #include <csignal>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/statvfs.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -261,7 +260,7 @@ private slots:
         QTemporaryDir folder;
         const QString file = folder.path() + u"/database.dat"_s;
         if (kind == u"fifo"_s)
-            QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0644), 0);
+            makeFifo(file);
         else
             QVERIFY(QFile::link(kind, file));
 

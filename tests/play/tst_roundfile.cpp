@@ -11,8 +11,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sys/stat.h>
-
 using namespace Qt::Literals::StringLiterals;
 
 Q_DECLARE_METATYPE(RoundState)
@@ -120,7 +118,7 @@ private slots:
         else if (kind == u"garbage"_s)
             writeFile(path, "{\"leftPoints\":12");
         else if (kind == u"fifo"_s)
-            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            makeFifo(path);
         else if (kind == u"folder"_s)
             QVERIFY(QDir().mkdir(path));
         else if (kind == u"zero"_s)

@@ -1,5 +1,6 @@
 // The cues as the room hears them: the null sink's monitor is recorded, and
 // each cue must be found in the recording right after the host's action.
+#include "Files.h"
 #include "PlayFixture.h"
 #include "SinkRecorder.h"
 #include "board/PcmSoundLibrary.h"
@@ -326,10 +327,8 @@ private slots:
         QFETCH(int, bits);
         QFETCH(bool, isFloat);
         QTemporaryDir folder;
-        QFile file(folder.filePath(u"FA_Wrong_Way_1_1.wav"_s));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(toneWave(rate, channels, bits, isFloat));
-        file.close();
+        writeFile(folder.filePath(u"FA_Wrong_Way_1_1.wav"_s),
+                  toneWave(rate, channels, bits, isFloat));
         PcmSoundLibrary library(folder.path());
         auto sound = library.open(u"FA_Wrong_Way_1_1.wav"_s);
         QVERIFY(loaded(sound));
@@ -357,10 +356,8 @@ private slots:
         if (!recorder)
             QSKIP("no sound server");
         QTemporaryDir folder;
-        QFile file(folder.filePath(u"FA_Wrong_Way_1_1.wav"_s));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(toneWave(44100, 2, 16, false)); // one second
-        file.close();
+        writeFile(folder.filePath(u"FA_Wrong_Way_1_1.wav"_s),
+                  toneWave(44100, 2, 16, false)); // one second
         PcmSoundLibrary library(folder.path());
         auto sound = library.open(u"FA_Wrong_Way_1_1.wav"_s);
         QVERIFY(loaded(sound));
@@ -382,10 +379,8 @@ private slots:
     void brokenFileStaysSilent()
     {
         QTemporaryDir folder;
-        QFile broken(folder.filePath(u"FA_Wrong_Way_1_1.wav"_s));
-        QVERIFY(broken.open(QIODevice::WriteOnly));
-        broken.write("RIFF this is not a wave file at all");
-        broken.close();
+        writeFile(folder.filePath(u"FA_Wrong_Way_1_1.wav"_s),
+                  "RIFF this is not a wave file at all");
         PcmSoundLibrary library(folder.path());
         QVERIFY(!library.open(u"Far_Away_Sting.mp3"_s)); // missing
         auto sound = library.open(u"FA_Wrong_Way_1_1.wav"_s);

@@ -290,7 +290,7 @@ private slots:
         const QString path = tmp.path() + u"/database.dat"_s;
         const QString fifo = tmp.path() + u"/pipe"_s;
         if (kind.contains(u"fifo"_s))
-            QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+            makeFifo(fifo);
         if (kind == u"fifo"_s)
             QVERIFY(QFile::rename(fifo, path));
         else if (kind == u"link to fifo"_s)

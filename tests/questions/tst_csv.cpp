@@ -1,10 +1,9 @@
+#include "Files.h"
 #include "questions/CsvReader.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <sys/stat.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -49,7 +48,7 @@ private slots:
             f.write(kind == u"large"_s ? QByteArray(101, 'x')
                                        : QByteArrayLiteral("Torte;Kuchen\n"));
         } else if (kind == u"fifo"_s) {
-            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            makeFifo(path);
         } else if (kind == u"zero"_s) {
             QVERIFY(QFile::link(u"/dev/zero"_s, path));
         }
