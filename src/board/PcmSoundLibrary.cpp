@@ -233,8 +233,7 @@ bool PcmSound::isPlaying() const
 
 void PcmSound::setVolume(int volume)
 {
-    mgain = gainFor(volume);
-    mvoice->setGain(mgain);
+    mvoice->setGain(gainFor(volume));
 }
 
 PcmSoundLibrary::PcmSoundLibrary(const QString &folder)

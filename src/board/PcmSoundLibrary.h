@@ -68,7 +68,6 @@ private:
     std::shared_ptr<const QByteArray> mpcm;
     bool mloaded = false;
     bool mpendingPlay = false; // pressed before decoding finished
-    float mgain = 1.0f;
     QAudioDecoder *mdecoder = nullptr;
     PcmAudio mdecoded;
     std::shared_ptr<AudioThread> maudio; // outlives the voice
