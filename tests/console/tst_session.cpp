@@ -12,9 +12,11 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTest>
+#include <QToolBar>
 
 #include <csignal>
 
@@ -200,6 +202,31 @@ private slots:
             QCOMPARE(answerer.texts.size(), 1);
         }
         QVERIFY(!QFileInfo::exists(folder.filePath(u"round.json"_s)));
+    }
+
+    // A round that cannot be kept shows in the console's warning bar, and
+    // the bar goes with the next round change that is kept.
+    void roundThatCannotBeKeptIsShown()
+    {
+        QTemporaryDir folder;
+        const QString roundPath = folder.filePath(u"round.json"_s);
+        ModalAnswerer answerer(u"Beenden"_s);
+        QString warning;
+        bool barAfterMend = true;
+        runProgram(*qApp, folder.path(), [&] {
+            auto *window = qobject_cast<MainWindow *>(App::instance()->activeWindow());
+            QVERIFY(QDir().mkdir(roundPath)); // nothing can replace a folder
+            window->playControl1->setLeftPoints(120);
+            warning =
+                window->saveWarningBar->isVisible() ? window->saveWarningLabel->text() : QString();
+            QVERIFY(QDir().rmdir(roundPath));
+            window->playControl1->setLeftPoints(130);
+            barAfterMend = window->saveWarningBar->isVisible();
+            window->close();
+        });
+        QVERIFY2(warning.startsWith(u"Änderungen werden nicht gespeichert"_s), qPrintable(warning));
+        QVERIFY2(warning.contains(QDir::toNativeSeparators(roundPath)), qPrintable(warning));
+        QVERIFY(!barAfterMend);
     }
 
     // An unreadable round file costs the start nothing: no question, the
