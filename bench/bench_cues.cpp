@@ -5,7 +5,7 @@
 #include "BenchSupport.h"
 #include "PlayFixture.h"
 #include "SinkRecorder.h"
-#include "board/PcmSoundLibrary.h"
+#include "board/ui/PcmSoundLibrary.h"
 
 #include <QApplication>
 #include <QAudioSink>

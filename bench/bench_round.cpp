@@ -3,11 +3,11 @@
 // intro's length measured with its real timer.
 #include "BenchSupport.h"
 #include "board/BeamerControlHolder.h"
-#include "board/BeamerWindow.h"
-#include "board/PcmSoundLibrary.h"
-#include "board/beamerControl.h"
-#include "console/TWListbox.h"
-#include "play/playControl.h"
+#include "board/ui/BeamerWindow.h"
+#include "board/ui/PcmSoundLibrary.h"
+#include "board/ui/beamerControl.h"
+#include "console/ui/TWListbox.h"
+#include "play/ui/playControl.h"
 #include "questions/App.h"
 
 #include <QApplication>

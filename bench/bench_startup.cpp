@@ -2,8 +2,8 @@
 // shows one empty Qt window. The program runs as a child process of this one
 // and quits as soon as its console shows.
 #include "BenchSupport.h"
-#include "console/Startup.h"
 #include "questions/App.h"
+#include "startup/Startup.h"
 
 #include <QApplication>
 #include <QProcess>

@@ -2,17 +2,17 @@
 // README and for looking at changes. With --desktop it shows the real
 // windows and photographs the whole screen (run it under xvfb-run).
 #include "BoardScenes.h"
-#include "board/BeamerWindow.h"
 #include "board/BoardRenderer.h"
 #include "board/Sound.h"
+#include "board/ui/BeamerWindow.h"
 #include "console/German.h"
-#include "console/MainWindow.h"
-#include "console/TWListbox.h"
-#include "console/TechnikCheck.h"
-#include "play/playControl.h"
+#include "console/ui/MainWindow.h"
+#include "console/ui/TWListbox.h"
+#include "console/ui/TechnikCheck.h"
+#include "play/ui/playControl.h"
 #include "questions/App.h"
 #include "survey/SurveyModel.h"
-#include "survey/SurveyWindow.h"
+#include "survey/ui/SurveyWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>

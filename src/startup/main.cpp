@@ -1,4 +1,4 @@
-#include "console/Startup.h"
+#include "Startup.h"
 #include "questions/App.h"
 
 #include <QApplication>

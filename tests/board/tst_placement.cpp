@@ -1,8 +1,8 @@
 #include "ConsoleFixture.h"
 #include "TwoScreens.h"
-#include "board/BeamerWindow.h"
 #include "board/BoardPlacement.h"
-#include "board/beamerControl.h"
+#include "board/ui/BeamerWindow.h"
+#include "board/ui/beamerControl.h"
 
 #include <QApplication>
 #include <QScreen>

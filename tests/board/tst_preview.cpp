@@ -1,12 +1,12 @@
 #include "AnswerTexts.h"
 #include "ConsoleFixture.h"
 #include "RecordingPaintDevice.h"
-#include "board/BeamerWindow.h"
 #include "board/BoardRenderer.h"
 #include "board/CutTexts.h"
-#include "board/beamerControl.h"
-#include "play/playControl.h"
-#include "questions/QuestionDialogs.h"
+#include "board/ui/BeamerWindow.h"
+#include "board/ui/beamerControl.h"
+#include "play/ui/playControl.h"
+#include "questions/ui/QuestionDialogs.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -5,9 +5,9 @@
 #include "Marks.h"
 #include "board/BeamerControlHolder.h"
 #include "console/German.h"
-#include "console/MainWindow.h"
-#include "console/MessageBox.h"
-#include "console/TWListbox.h"
+#include "console/ui/MainWindow.h"
+#include "console/ui/MessageBox.h"
+#include "console/ui/TWListbox.h"
 #include "questions/App.h"
 
 #include <QFile>

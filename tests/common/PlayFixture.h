@@ -3,9 +3,9 @@
 #include "FakeSound.h"
 #include "Marks.h"
 #include "board/BeamerControlHolder.h"
-#include "console/MessageBox.h"
-#include "console/TWListbox.h"
-#include "play/playControl.h"
+#include "console/ui/MessageBox.h"
+#include "console/ui/TWListbox.h"
+#include "play/ui/playControl.h"
 #include "questions/App.h"
 
 #include <QTemporaryDir>

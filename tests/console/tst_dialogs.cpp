@@ -2,8 +2,8 @@
 #include "ConsoleFixture.h"
 #include "ModalAnswerer.h"
 #include "ShownText.h"
-#include "play/playControl.h"
-#include "questions/QuestionDialogs.h"
+#include "play/ui/playControl.h"
+#include "questions/ui/QuestionDialogs.h"
 
 #include <QApplication>
 #include <QKeyEvent>

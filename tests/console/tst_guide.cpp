@@ -1,7 +1,7 @@
 #include "ConsoleFixture.h"
 #include "ModalAnswerer.h"
-#include "console/HelpWindow.h"
-#include "console/MainMenuBar.h"
+#include "console/ui/HelpWindow.h"
+#include "console/ui/MainMenuBar.h"
 
 #include <QAbstractButton>
 #include <QAction>

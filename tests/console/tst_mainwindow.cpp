@@ -2,10 +2,10 @@
 #include "ModalAnswerer.h"
 #include "ShownText.h"
 #include "TmpfsMount.h"
-#include "board/BeamerWindow.h"
-#include "console/MainMenuBar.h"
-#include "play/playControl.h"
-#include "questions/QuestionDialogs.h"
+#include "board/ui/BeamerWindow.h"
+#include "console/ui/MainMenuBar.h"
+#include "play/ui/playControl.h"
+#include "questions/ui/QuestionDialogs.h"
 
 #include <QHeaderView>
 #include <QJsonArray>

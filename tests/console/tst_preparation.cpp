@@ -2,8 +2,8 @@
 // uses it: buttons, typing, Return, the confirmations; then the file.
 #include "ConsoleFixture.h"
 #include "ModalAnswerer.h"
-#include "play/playControl.h"
-#include "questions/QuestionDialogs.h"
+#include "play/ui/playControl.h"
+#include "questions/ui/QuestionDialogs.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

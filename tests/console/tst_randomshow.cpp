@@ -4,11 +4,11 @@
 // a long one (SOAK_ACTIONS actions, a new seed each time).
 #include "ConsoleFixture.h"
 #include "ModalAnswerer.h"
-#include "board/BeamerWindow.h"
-#include "play/playControl.h"
+#include "board/ui/BeamerWindow.h"
+#include "play/ui/playControl.h"
 #include "questions/NumberText.h"
-#include "questions/QuestionDialogs.h"
 #include "questions/QuestionSetFile.h"
+#include "questions/ui/QuestionDialogs.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -3,10 +3,10 @@
 #include "ConsoleFixture.h"
 #include "Files.h"
 #include "ModalAnswerer.h"
-#include "console/Startup.h"
 #include "play/RoundFile.h"
-#include "play/playControl.h"
+#include "play/ui/playControl.h"
 #include "questions/DataFolderLock.h"
+#include "startup/Startup.h"
 
 #include <QApplication>
 #include <QDir>

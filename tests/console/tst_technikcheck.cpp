@@ -1,11 +1,11 @@
 #include "ConsoleFixture.h"
 #include "RecordingPaintDevice.h"
 #include "TwoScreens.h"
-#include "board/BeamerWindow.h"
-#include "board/beamerControl.h"
-#include "console/MainMenuBar.h"
-#include "console/TechnikCheck.h"
-#include "play/playControl.h"
+#include "board/ui/BeamerWindow.h"
+#include "board/ui/beamerControl.h"
+#include "console/ui/MainMenuBar.h"
+#include "console/ui/TechnikCheck.h"
+#include "play/ui/playControl.h"
 
 #include <QApplication>
 #include <QLabel>

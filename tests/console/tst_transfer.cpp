@@ -3,7 +3,7 @@
 #include "ConsoleFixture.h"
 #include "Files.h"
 #include "ModalAnswerer.h"
-#include "console/MainMenuBar.h"
+#include "console/ui/MainMenuBar.h"
 #include "questions/QuestionSetFile.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Marks.h"
-#include "play/playControl.h"
+#include "play/ui/playControl.h"
 
 // A show played by numbers on the default set: action i is always the same
 // host action, and every action changes the round. Six actions per

@@ -6,7 +6,7 @@
 #include "FakeSound.h"
 #include "board/BeamerControlHolder.h"
 #include "play/RoundFile.h"
-#include "play/playControl.h"
+#include "play/ui/playControl.h"
 #include "questions/App.h"
 
 #include <QApplication>

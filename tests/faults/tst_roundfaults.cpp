@@ -5,12 +5,12 @@
 #include "ModalAnswerer.h"
 #include "PlayFixture.h"
 #include "RoundScript.h"
-#include "board/BeamerWindow.h"
 #include "board/BoardRenderer.h"
-#include "board/beamerControl.h"
-#include "console/MainWindow.h"
-#include "console/Startup.h"
+#include "board/ui/BeamerWindow.h"
+#include "board/ui/beamerControl.h"
+#include "console/ui/MainWindow.h"
 #include "play/RoundFile.h"
+#include "startup/Startup.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,8 +2,8 @@
 // board window open, and what the panel, the board and the cues do.
 #include "ConsoleFixture.h"
 #include "ModalAnswerer.h"
-#include "board/BeamerWindow.h"
-#include "play/playControl.h"
+#include "board/ui/BeamerWindow.h"
+#include "play/ui/playControl.h"
 
 #include <QApplication>
 #include <QCheckBox>

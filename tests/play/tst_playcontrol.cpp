@@ -1,7 +1,7 @@
 #include "ModalAnswerer.h"
 #include "PlayFixture.h"
 #include "ShownText.h"
-#include "board/beamerControl.h"
+#include "board/ui/beamerControl.h"
 
 #include <QCheckBox>
 #include <QHeaderView>

@@ -2,8 +2,8 @@
 // panel, with the board window open beside it.
 #include "ModalAnswerer.h"
 #include "PlayFixture.h"
-#include "board/BeamerWindow.h"
-#include "board/beamerControl.h"
+#include "board/ui/BeamerWindow.h"
+#include "board/ui/beamerControl.h"
 
 #include <QHeaderView>
 #include <QLineEdit>

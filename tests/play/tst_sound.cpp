@@ -3,7 +3,7 @@
 #include "Files.h"
 #include "PlayFixture.h"
 #include "SinkRecorder.h"
-#include "board/PcmSoundLibrary.h"
+#include "board/ui/PcmSoundLibrary.h"
 
 #include <QFile>
 #include <QProcess>

@@ -5,10 +5,10 @@
 #include "Marks.h"
 #include "ModalAnswerer.h"
 #include "SinkRecorder.h"
-#include "board/PcmSoundLibrary.h"
-#include "console/MainWindow.h"
-#include "console/Startup.h"
-#include "play/playControl.h"
+#include "board/ui/PcmSoundLibrary.h"
+#include "console/ui/MainWindow.h"
+#include "play/ui/playControl.h"
+#include "startup/Startup.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -2,9 +2,9 @@
 // questions in the set and in the file, and nothing before.
 #include "ConsoleFixture.h"
 #include "ModalAnswerer.h"
-#include "console/MainMenuBar.h"
+#include "console/ui/MainMenuBar.h"
 #include "survey/SurveyModel.h"
-#include "survey/SurveyWindow.h"
+#include "survey/ui/SurveyWindow.h"
 
 #include <QCheckBox>
 #include <QJsonArray>

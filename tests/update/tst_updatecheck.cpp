@@ -1,7 +1,7 @@
 #include "ConsoleFixture.h"
 #include "TestHttpsServer.h"
 #include "update/UpdateCheck.h"
-#include "update/UpdateWindow.h"
+#include "update/ui/UpdateWindow.h"
 
 #include <QDesktopServices>
 #include <QLabel>

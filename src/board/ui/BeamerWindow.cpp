@@ -1,7 +1,7 @@
 #include "BeamerWindow.h"
 
-#include "BeamerControlHolder.h"
 #include "beamerControl.h"
+#include "board/BeamerControlHolder.h"
 #include "questions/App.h"
 
 #include <QCloseEvent>

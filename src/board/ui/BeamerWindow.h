@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BoardPlacement.h"
+#include "board/BoardPlacement.h"
 
 #include <QPointer>
 #include <QTimer>

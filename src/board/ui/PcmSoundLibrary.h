@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PcmAudio.h"
-#include "Sound.h"
+#include "board/PcmAudio.h"
+#include "board/Sound.h"
 
 #include <QAudioFormat>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "beamerControl.h"
 
-#include "BeamerControlHolder.h"
+#include "board/BeamerControlHolder.h"
 #include "questions/App.h"
 
 #include <QPainter>

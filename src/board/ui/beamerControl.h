@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BoardRenderer.h"
-#include "BoardView.h"
+#include "board/BoardRenderer.h"
+#include "board/BoardView.h"
 #include "questions/Question.h"
 
 #include <QWidget>

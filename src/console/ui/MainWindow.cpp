@@ -6,12 +6,12 @@
 #include "MessageBox.h"
 #include "TWListbox.h"
 #include "TechnikCheck.h"
-#include "board/BeamerWindow.h"
-#include "play/playControl.h"
+#include "board/ui/BeamerWindow.h"
+#include "play/ui/playControl.h"
 #include "questions/RowTexts.h"
-#include "survey/SurveyWindow.h"
+#include "survey/ui/SurveyWindow.h"
 #include "update/UpdateCheck.h"
-#include "update/UpdateWindow.h"
+#include "update/ui/UpdateWindow.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Anchors.h"
-#include "board/BeamerWindow.h"
 #include "board/CutTexts.h"
+#include "board/ui/BeamerWindow.h"
 #include "questions/App.h"
 
 #include <QMainWindow>

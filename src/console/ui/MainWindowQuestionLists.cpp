@@ -6,8 +6,8 @@
 #include "TWListbox.h"
 #include "board/BeamerControlHolder.h"
 #include "questions/NumberText.h"
-#include "questions/QuestionDialogs.h"
 #include "questions/RowTexts.h"
+#include "questions/ui/QuestionDialogs.h"
 
 #include <QLabel>
 #include <QMenu>

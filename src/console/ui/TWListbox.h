@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ListboxModel.h"
+#include "console/ListboxModel.h"
 
 #include <QStringList>
 #include <QTableView>

@@ -1,9 +1,9 @@
 #include "TechnikCheck.h"
 
 #include "MainWindow.h"
-#include "board/BeamerWindow.h"
-#include "board/beamerControl.h"
-#include "play/playControl.h"
+#include "board/ui/BeamerWindow.h"
+#include "board/ui/beamerControl.h"
+#include "play/ui/playControl.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>

@@ -2,7 +2,7 @@
 
 #include "board/CounterTimer.h"
 #include "board/Sound.h"
-#include "console/Anchors.h"
+#include "console/ui/Anchors.h"
 #include "play/Keys.h"
 #include "play/RoundState.h"
 #include "questions/Question.h"

@@ -1,9 +1,9 @@
 // Keeping the round in its file, and putting it back after a crash.
 #include "playControl.h"
 
-#include "RoundFile.h"
 #include "board/BeamerControlHolder.h"
-#include "console/TWListbox.h"
+#include "console/ui/TWListbox.h"
+#include "play/RoundFile.h"
 #include "questions/App.h"
 
 #include <QCheckBox>

@@ -2,8 +2,8 @@
 #include "playControl.h"
 
 #include "board/BeamerControlHolder.h"
-#include "console/MessageBox.h"
-#include "console/TWListbox.h"
+#include "console/ui/MessageBox.h"
+#include "console/ui/TWListbox.h"
 #include "questions/App.h"
 #include "questions/NumberText.h"
 #include "questions/RowTexts.h"

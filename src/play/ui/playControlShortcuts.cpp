@@ -2,7 +2,7 @@
 // rule of the panel holds for it as for the mouse.
 #include "playControl.h"
 
-#include "console/TWListbox.h"
+#include "console/ui/TWListbox.h"
 #include "questions/App.h"
 
 #include <QApplication>

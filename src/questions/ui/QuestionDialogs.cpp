@@ -1,11 +1,11 @@
 #include "QuestionDialogs.h"
 
-#include "App.h"
-#include "NumberText.h"
-#include "QuestionRules.h"
-#include "console/MainWindow.h"
-#include "console/MessageBox.h"
-#include "console/TWListbox.h"
+#include "console/ui/MainWindow.h"
+#include "console/ui/MessageBox.h"
+#include "console/ui/TWListbox.h"
+#include "questions/App.h"
+#include "questions/NumberText.h"
+#include "questions/QuestionRules.h"
 
 #include <QKeyEvent>
 #include <QLabel>

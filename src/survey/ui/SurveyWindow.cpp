@@ -1,11 +1,11 @@
 #include "SurveyWindow.h"
 
-#include "SurveyModel.h"
-#include "console/MainWindow.h"
-#include "console/MessageBox.h"
-#include "console/TWListbox.h"
+#include "console/ui/MainWindow.h"
+#include "console/ui/MessageBox.h"
+#include "console/ui/TWListbox.h"
 #include "questions/App.h"
 #include "questions/CsvReader.h"
+#include "survey/SurveyModel.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SurveyForm.h"
+#include "survey/SurveyForm.h"
 
 #include <QPointer>
 #include <QWidget>
