@@ -54,6 +54,7 @@ constexpr auto asciiEscape = [] {
     table[0x7F] = 'u';
     table['"'] = '"';
     table['\\'] = '\\';
+    table['/'] = '/';
     table['\b'] = 'b';
     table['\f'] = 'f';
     table['\n'] = 'n';

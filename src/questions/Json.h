@@ -51,10 +51,10 @@ inline QByteArray toCompactJson(const JsonObject &object)
     return object.toJson();
 }
 
-// Appends `text` as a JSON string: the short escapes, and \u escapes for
-// the other control characters, DEL and invisible format characters;
-// everything else as UTF-8 ("/" too: escaping it would only make the file
-// larger).
+// Appends `text` as a JSON string: "/" as "\/", the short escapes, and \u
+// escapes for the other control characters, DEL and invisible format
+// characters; everything else as UTF-8. Stored sets and the tools that
+// compare them rely on these exact bytes.
 void appendJsonString(JsonBuffer &out, const QString &text);
 
 // Thrown while reading a JSON object when a member is

@@ -19,7 +19,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 const QByteArray defaultFile =
-    R"({"questions":[{"pointModifier":1,"caption":"wofür man ein Ticket braucht","answers":[{"amount":34,"caption":"Bahn"},{"amount":20,"caption":"Konzert"},{"amount":16,"caption":"Bus"},{"amount":15,"caption":"Flugzeug"},{"amount":5,"caption":"Kino"}]},{"pointModifier":1,"caption":"das Kindern gefällt","answers":[{"amount":37,"caption":"Süßigkeiten"},{"amount":23,"caption":"Kuscheltier / Teddy"},{"amount":14,"caption":"Spielzeug"},{"amount":3,"caption":"Fernsehen"}]},{"pointModifier":1,"caption":"das sie morgens als erstes machen","answers":[{"amount":49,"caption":"Aufstehen"},{"amount":24,"caption":"Frühstücken"},{"amount":14,"caption":"Duschen"},{"amount":9,"caption":"Toilette"},{"amount":3,"caption":"Anziehen"}]},{"pointModifier":2,"caption":"einen Beruf aus dem Gesundheitswesen","answers":[{"amount":38,"caption":"Arzt"},{"amount":25,"caption":"Krankenschwester"},{"amount":11,"caption":"Pfleger"},{"amount":5,"caption":"Apotheker"}]},{"pointModifier":3,"caption":"das man knallt","answers":[{"amount":41,"caption":"Braut"},{"amount":26,"caption":"Knaller / Böller"},{"amount":19,"caption":"Tür"},{"amount":1,"caption":"Bräutigam"}]}],"gameName1":"TRAU","gameName2":"WETTE"})";
+    R"({"questions":[{"pointModifier":1,"caption":"wofür man ein Ticket braucht","answers":[{"amount":34,"caption":"Bahn"},{"amount":20,"caption":"Konzert"},{"amount":16,"caption":"Bus"},{"amount":15,"caption":"Flugzeug"},{"amount":5,"caption":"Kino"}]},{"pointModifier":1,"caption":"das Kindern gefällt","answers":[{"amount":37,"caption":"Süßigkeiten"},{"amount":23,"caption":"Kuscheltier \/ Teddy"},{"amount":14,"caption":"Spielzeug"},{"amount":3,"caption":"Fernsehen"}]},{"pointModifier":1,"caption":"das sie morgens als erstes machen","answers":[{"amount":49,"caption":"Aufstehen"},{"amount":24,"caption":"Frühstücken"},{"amount":14,"caption":"Duschen"},{"amount":9,"caption":"Toilette"},{"amount":3,"caption":"Anziehen"}]},{"pointModifier":2,"caption":"einen Beruf aus dem Gesundheitswesen","answers":[{"amount":38,"caption":"Arzt"},{"amount":25,"caption":"Krankenschwester"},{"amount":11,"caption":"Pfleger"},{"amount":5,"caption":"Apotheker"}]},{"pointModifier":3,"caption":"das man knallt","answers":[{"amount":41,"caption":"Braut"},{"amount":26,"caption":"Knaller \/ Böller"},{"amount":19,"caption":"Tür"},{"amount":1,"caption":"Bräutigam"}]}],"gameName1":"TRAU","gameName2":"WETTE"})";
 
 QStringList unreadableCopies(const QString &folder)
 {
@@ -85,10 +85,10 @@ private slots:
                    R"({"questions":[{"caption":"Q","answers":[{"amount":5,"caption":"a"}]}]})")
             << QByteArray(R"({"questions":[{"pointModifier":1,"caption":"","answers":[]}],)"
                           R"("gameName1":"TRAU","gameName2":"WETTE"})");
-        QTest::newRow("slashes plain, escapes read")
+        QTest::newRow("slashes escaped, unicode escapes read")
             << QByteArray(
                    R"({"questions":[{"pointModifier":1,"caption":"a\/b/c\u00e4","answers":[]}]})")
-            << QByteArray(R"({"questions":[{"pointModifier":1,"caption":"a/b/cä","answers":[]}],)"
+            << QByteArray(R"({"questions":[{"pointModifier":1,"caption":"a\/b\/cä","answers":[]}],)"
                           R"("gameName1":"TRAU","gameName2":"WETTE"})");
         QTest::newRow("byte-order mark accepted")
             << QByteArray("\xEF\xBB\xBF{\"questions\":[],\"gameName1\":\"A\",\"gameName2\":\"B\"}")

@@ -38,7 +38,7 @@ private slots:
         QTest::addColumn<QByteArray>("json");
         QTest::newRow("umlauts as UTF-8") << u"Süßes Öl"_s << QByteArray("\"Süßes Öl\"");
         QTest::newRow("slash") << u"Kuscheltier / Teddy"_s
-                               << QByteArray(R"("Kuscheltier / Teddy")");
+                               << QByteArray(R"("Kuscheltier \/ Teddy")");
         QTest::newRow("quote and backslash") << u"a\"b\\c"_s << QByteArray("\"a\\\"b\\\\c\"");
         QTest::newRow("short escapes") << u"\b\f\n\r\t"_s << QByteArray(R"("\b\f\n\r\t")");
         QTest::newRow("other controls") << QString(QChar(0)) + QChar(0x1F) + QChar(0x07)
