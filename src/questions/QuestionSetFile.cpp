@@ -27,7 +27,7 @@ namespace QuestionSetFile {
 
 Content read(const QString &path)
 {
-    ChosenFile file = readChosenFile(path, maxFileSize);
+    const ChosenFile file = readChosenFile(path, maxFileSize);
     if (file.status == ChosenFile::Status::Read)
         return parse(file.bytes);
     Content content;
