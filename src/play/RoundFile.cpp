@@ -1,5 +1,7 @@
 #include "RoundFile.h"
 
+#include "questions/ChosenFile.h"
+#include "questions/KeptFiles.h"
 #include "questions/QuestionSetFile.h"
 #include "questions/SaveStatus.h"
 
@@ -12,9 +14,9 @@ RoundFile::RoundFile(QString folder, SaveStatus *status)
     : mfolder(std::move(folder)), mstatus(status)
 {}
 
-QString RoundFile::filePath() const
+QString RoundFile::pathIn(const QString &folder)
 {
-    return mfolder + u"/round.json"_s;
+    return folder + u"/round.json"_s;
 }
 
 std::optional<RoundState> RoundFile::takeLeftover(const QDateTime &now)
@@ -26,27 +28,17 @@ std::optional<RoundState> RoundFile::takeLeftover(const QDateTime &now)
     mmayExist = true;
 
     std::optional<RoundState> state;
-    // Only a regular file is opened: a FIFO would block the start.
-    if (info.isFile() && info.size() <= RoundStateFile::maxFileSize) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly)) {
-            // Read at most one byte past the limit, whatever size is reported.
-            const QByteArray bytes = file.read(RoundStateFile::maxFileSize + 1);
-            if (file.error() == QFileDevice::NoError)
-                state = RoundStateFile::parse(bytes);
-        }
-    }
+    const ChosenFile file = readChosenFile(path, RoundStateFile::maxFileSize);
+    if (file.status == ChosenFile::Status::Read)
+        state = RoundStateFile::parse(file.bytes);
     if (state) {
         mwritten = RoundStateFile::toBytes(*state);
         return state;
     }
 
     // Kept for a look later, out of the way of the next round.
-    const QString base = path + u".unreadable-"_s + now.toString(u"yyyyMMdd-HHmmss"_s);
-    QString aside = base;
-    for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
-        aside = base + u'-' + QString::number(n);
-    if (!QFile::rename(path, aside))
+    const QString aside = KeptFiles::nameAside(path, KeptFiles::unreadableTag, now);
+    if (aside.isEmpty() || !QFile::rename(path, aside))
         QFile::remove(path); // cannot be kept: at least it does not block the next round
     mmayExist = QFileInfo::exists(path);
     return std::nullopt;

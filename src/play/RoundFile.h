@@ -24,7 +24,9 @@ public:
     // when one is given.
     explicit RoundFile(QString folder, SaveStatus *status = nullptr);
 
-    QString filePath() const;
+    QString filePath() const { return pathIn(mfolder); }
+    // Where the round file of the data folder `folder` is.
+    static QString pathIn(const QString &folder);
 
     // The round a previous run left behind, read once. A file that cannot
     // be read as a round is renamed aside ("round.json.unreadable-<date>-

@@ -2,6 +2,7 @@
 
 #include "BuildConfig.h"
 #include "DefaultQuestionSet.h"
+#include "KeptFiles.h"
 #include "QuestionSetFile.h"
 #include "board/BeamerControlHolder.h"
 
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMetaObject>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 using namespace Qt::Literals::StringLiterals;
@@ -69,11 +71,13 @@ void App::createBeamerControlHolder()
 
 void App::load()
 {
+    mloading = true;
     const QString path = filePath();
     if (!QFileInfo::exists(path)) {
         // The built-in text is already in the writer's layout.
         QDir().mkpath(mdataFolder);
-        QuestionSetFile::writeAtomically(path, defaultQuestionSetText());
+        const bool written = QuestionSetFile::writeAtomically(path, defaultQuestionSetText());
+        tellOfKeptFilesWithoutSet(written);
     }
 
     if (QFileInfo::exists(path)) {
@@ -85,10 +89,13 @@ void App::load()
         using QuestionSetFile::Problem;
         switch (content.problem) {
         case Problem::None:
-            // A question cut short by a faulty object is saved as it was read;
-            // the original is kept aside quietly, since nothing is reported.
-            if (content.incompleteQuestion || content.duplicateMember)
-                keepOriginalFile({});
+            // A question cut short by a faulty object, or a member given
+            // twice: the set shown is not all the file holds.
+            if (content.incompleteQuestion || content.duplicateMember) {
+                keepOriginalFile(u"Die Fragensammlung konnte nicht vollständig gelesen werden: "
+                                 u"Mindestens eine Frage ist unvollständig, oder ein Eintrag "
+                                 u"steht doppelt in der Datei."_s);
+            }
             break;
         case Problem::NotRegularFile:
             // Nothing to keep aside, and nothing may be written over it.
@@ -117,30 +124,61 @@ void App::load()
     }
 
     QuestionsChanged();
+    mloading = false;
 }
 
 void App::keepOriginalFile(QString message)
 {
+    // database.dat itself stays as it is until a save replaces it whole.
     const QString copy =
-        QuestionSetFile::keepUnreadableCopy(filePath(), QDateTime::currentDateTime());
+        KeptFiles::keep(filePath(), KeptFiles::unreadableTag, QDateTime::currentDateTime(), true);
     if (copy.isEmpty()) {
         // Saving would destroy the only copy; the warning bar says why.
         blockSaving(u"Die Datei konnte beim Start nicht vollständig gelesen und nicht "
                     u"beiseitegelegt werden; damit sie nicht verloren geht, wird nichts "
                     u"gespeichert."_s);
-    }
-    if (message.isEmpty())
-        return;
-    if (!copy.isEmpty()) {
-        message += u"\n\nEine unveränderte Kopie der Datei liegt unter:\n"_s +
-                   QDir::toNativeSeparators(copy) +
-                   u"\n\nDas Programm startet mit den Fragen, die gelesen werden konnten."_s;
-    } else {
         message += u"\n\nVon der Datei konnte keine Sicherungskopie angelegt werden. Damit sie "
                    u"nicht verloren geht, speichert das Programm bis zum nächsten Start keine "
                    u"Änderungen."_s;
+    } else {
+        message += u"\n\nEine unveränderte Kopie der Datei liegt unter:\n"_s +
+                   QDir::toNativeSeparators(copy) +
+                   u"\n\nDas Programm startet mit den Fragen, die gelesen werden konnten."_s;
     }
     showMessage(message);
+}
+
+void App::tellOfKeptFilesWithoutSet(bool defaultSetWritten)
+{
+    // Kept question sets only; a kept round file says nothing of the set.
+    const QStringList kept =
+        KeptFiles::list(mdataFolder).filter(QRegularExpression(u"/database\\.dat\\.[^/]*$"_s));
+    if (kept.isEmpty())
+        return;
+    constexpr qsizetype shown = 10;
+    QString message =
+        u"Im Ordner gibt es keine Fragensammlung (database.dat) mehr. "_s +
+        (defaultSetWritten ? u"Das Programm beginnt mit den Beispielfragen."_s
+                           : u"Das Programm beginnt mit einer leeren Fragensammlung."_s) +
+        u"\n\nDort liegen aufbewahrte Fassungen einer früheren Fragensammlung:"_s;
+    for (qsizetype i = std::max<qsizetype>(0, kept.size() - shown); i < kept.size(); ++i)
+        message += u'\n' + QDir::toNativeSeparators(kept.at(i));
+    if (kept.size() > shown)
+        message += u"\n… und %1 ältere"_s.arg(kept.size() - shown);
+    message += u"\n\nÜber „Fragen importieren…“ lässt sich eine davon wieder laden."_s;
+    showMessage(message);
+}
+
+QString App::writeUnstoredSetAside(const QDateTime &now)
+{
+    const QByteArray bytes = QuestionSetFile::toBytes(questions, gameName1, gameName2);
+    for (const QString &folder : {mdataFolder, QDir::homePath()}) {
+        const QString path =
+            KeptFiles::nameAside(folder + u"/database.dat"_s, KeptFiles::unsavedTag, now);
+        if (!path.isEmpty() && QuestionSetFile::writeAtomically(path, bytes))
+            return path;
+    }
+    return {};
 }
 
 void App::blockSaving(const QString &reason)
@@ -172,15 +210,18 @@ bool App::writeFile(const QByteArray &bytes)
     const QString path = filePath();
     if (msavingBlocked) {
         msaveStatus.reportFailure(path, mblockedReason);
+        munstoredChanges = munstoredChanges || !mloading;
         return false;
     }
     // A failed write leaves the old file as it was and shows in the
     // console's warning bar; the next change tries again.
     if (!QDir().mkpath(mdataFolder) || !QuestionSetFile::writeAtomically(path, bytes)) {
         msaveStatus.reportFailure(path, QuestionSetFile::writeFailureReason(path, bytes.size()));
+        munstoredChanges = munstoredChanges || !mloading;
         return false;
     }
     msaveStatus.reportSuccess(path);
+    munstoredChanges = false;
     return true;
 }
 

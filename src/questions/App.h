@@ -5,6 +5,7 @@
 #include "Question.h"
 #include "SaveStatus.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -80,12 +81,21 @@ public:
     // Whether the set (and whatever else is kept up to date) is being
     // stored; failed saves are reported here, not in message boxes.
     SaveStatus &saveStatus() { return msaveStatus; }
+    // True while a change the host made since the start is not in the file
+    // (its save failed, or saving is blocked): quitting would lose it.
+    bool hasUnstoredChanges() const { return munstoredChanges; }
+    // Where the host cannot be asked (the desktop session ends): writes the
+    // set as "database.dat.unsaved-<date>-<time>" beside the file, or else
+    // in the home folder. Returns where, or an empty string.
+    QString writeUnstoredSetAside(const QDateTime &now = QDateTime::currentDateTime());
 
 private:
-    // Keeps a byte-identical copy of the file before it is rewritten. With a
-    // message, tells the host where the copy is, or, when none could be
-    // made, that nothing is saved in this run.
+    // Keeps the file's bytes aside before it is rewritten and tells the
+    // host, after `message`, where they are, or, when they could not be
+    // kept, that nothing is saved in this run.
     void keepOriginalFile(QString message);
+    // The file is gone, but copies kept by earlier starts lie beside it.
+    void tellOfKeptFilesWithoutSet(bool defaultSetWritten);
     void blockSaving(const QString &reason);
     void showMessage(const QString &text);
     bool writeFile(const QByteArray &bytes);
@@ -95,6 +105,8 @@ private:
     std::unique_ptr<BeamerControlHolder> mbeamerControlHolder;
     QPointer<QObject> mactiveWindow;
     bool msavingBlocked = false;
+    bool mloading = false;
+    bool munstoredChanges = false;
     QString mblockedReason;
     SaveStatus msaveStatus;
 };

@@ -1,7 +1,5 @@
 #include "CsvReader.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QStringDecoder>
 
 #include <array>
@@ -230,18 +228,4 @@ QByteArray writeCsvRow(const QStringList &fields, QChar separator, QByteArrayVie
     QByteArray bytes = out.toUtf8();
     bytes.append(lineEnd);
     return bytes;
-}
-
-ChosenFile readChosenFile(const QString &path, qint64 maxBytes, QByteArray &bytes)
-{
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return ChosenFile::NotReadable;
-    if (file.size() > maxBytes)
-        return ChosenFile::TooLarge;
-    // One byte more than allowed, in case the file grows meanwhile.
-    bytes = file.read(maxBytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        return ChosenFile::NotReadable;
-    return bytes.size() > maxBytes ? ChosenFile::TooLarge : ChosenFile::Read;
 }

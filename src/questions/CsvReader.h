@@ -39,9 +39,3 @@ QString decodeCsvText(const QByteArray &bytes, QString *encoding = nullptr);
 // holds the separator, a quote, a line break, or begins or ends with a space.
 QByteArray writeCsvRow(const QStringList &fields, QChar separator = u';',
                        QByteArrayView lineEnd = "\r\n");
-
-// Reads a file the host picked for importing: only a regular file (a FIFO or
-// a device is refused, never opened, so nothing blocks or runs away), and at
-// most `maxBytes`, whatever size the file system reports.
-enum class ChosenFile { Read, NotReadable, TooLarge };
-ChosenFile readChosenFile(const QString &path, qint64 maxBytes, QByteArray &bytes);

@@ -1,16 +1,21 @@
 #pragma once
 
 #include <QLocalServer>
-#include <QLockFile>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 // One program per question set. The first program on a data folder holds a
-// lock file in it and listens on a local socket named after the folder; a
-// second start on the same folder finds the lock, asks the first program to
-// bring its console to the front, and ends without touching anything. A
-// lock left by a program that died is taken over at once.
+// lock on the file "regiemonitor.lock" in it and listens on a local socket
+// named after the folder; a second start on the same folder finds the lock
+// held, asks the first program to bring its console to the front, and ends
+// without touching anything.
+//
+// The lock is the system's lock on the open file (flock), which ends with
+// the process that held it, however it ended. So a lock file whose holder is
+// gone (killed, not yet reaped, or a file copied from another laptop, empty
+// or garbled) is taken over at once: no process holds it, which is the
+// proof. What the file says is only shown to the host.
 class DataFolderLock : public QObject
 {
     Q_OBJECT
@@ -22,21 +27,33 @@ public:
         Unavailable,   // no lock can be made here (e.g. a read-only folder)
     };
 
+    // What the lock file says of the program that holds it.
+    struct Holder
+    {
+        qint64 pid = 0;
+        QString hostName;
+    };
+
     explicit DataFolderLock(QString folder, QObject *parent = nullptr);
+    // Gives the lock up and removes the file.
     ~DataFolderLock() override;
 
     // Creates the folder if needed and tries to take the lock. When it is
     // taken, later starts can reach this program (showRequested).
     Outcome acquire();
+    bool isLocked() const { return mfd >= 0; }
 
-    // Asks the program that holds the lock to show its console. False when
-    // it could not be reached (it may still be starting).
+    // Asks the program that holds the lock to show its console, trying for
+    // up to `timeoutMs` (it may be starting). False when it did not answer.
     bool askHolderToShow(int timeoutMs = 2000) const;
 
+    // The holder as its lock file names it (empty when it names none).
+    Holder holder() const;
+
     // Removes the temporary files of saves that were killed before they
-    // could finish ("database.dat.XXXXXX", "round.json.XXXXXX"), never a
-    // name a person would choose. Only with the lock held, so no running
-    // save can lose its file. Returns the names removed.
+    // could finish (QuestionSetFile::isTemporaryFileName), and nothing else.
+    // Only with the lock held, so no running save can lose its file.
+    // Returns the names removed.
     QStringList removeLeftoverTemporaryFiles() const;
 
     // Where the local socket of `folder` lives: in the user's runtime
@@ -50,9 +67,10 @@ signals:
     void showRequested();
 
 private:
+    QString lockPath() const { return mfolder + u'/' + lockFileName(); }
     void acceptConnection();
 
     QString mfolder;
-    QLockFile mlock;
+    int mfd = -1; // the open lock file while the lock is held
     QLocalServer mserver;
 };

@@ -1,7 +1,9 @@
 #include "QuestionImport.h"
 
 #include "App.h"
+#include "ChosenFile.h"
 #include "CsvReader.h"
+#include "KeptFiles.h"
 
 #include <QFileInfo>
 
@@ -201,16 +203,21 @@ Result fromBytes(const QByteArray &bytes)
 
 Result fromFile(const QString &path)
 {
-    QByteArray bytes;
-    switch (readChosenFile(path, maxFileSize, bytes)) {
-    case ChosenFile::NotReadable:
-        return failed(u"Die Datei konnte nicht geöffnet werden."_s);
-    case ChosenFile::TooLarge:
-        return failed(u"Die Datei ist zu groß, um importiert zu werden (mehr als 32 MiB)."_s);
-    case ChosenFile::Read:
+    const ChosenFile file = readChosenFile(path, maxFileSize);
+    switch (file.status) {
+    case ChosenFile::Status::Read:
+        return fromBytes(file.bytes);
+    case ChosenFile::Status::TooLarge:
+        return failed(u"Die Datei ist zu groß, um importiert zu werden (mehr als %1 MiB)."_s.arg(
+            maxFileSize >> 20));
+    case ChosenFile::Status::NotRegularFile:
+        return failed(u"Das ist keine gewöhnliche Datei (sondern zum Beispiel ein Ordner, eine "
+                      u"Pipe oder ein Gerät); sie wird nicht gelesen."_s);
+    case ChosenFile::Status::Missing:
+    case ChosenFile::Status::NotReadable:
         break;
     }
-    return fromBytes(bytes);
+    return failed(u"Die Datei konnte nicht geöffnet werden."_s);
 }
 
 QString apply(App &app, const Result &result, Mode mode, bool takeGameNames, const QDateTime &now)
@@ -227,11 +234,12 @@ QString apply(App &app, const Result &result, Mode mode, bool takeGameNames, con
     // The set must stay small enough for the program to read its file again.
     if (QuestionSetFile::toBytes(questions, gameName1, gameName2).size() >
         QuestionSetFile::maxFileSize)
-        return u"Mit diesen Fragen würde die Fragensammlung größer als 32 MiB und "
-               u"könnte nicht mehr gelesen werden. Es wurde nichts geändert."_s;
+        return u"Mit diesen Fragen würde die Fragensammlung größer als %1 MiB und "
+               u"könnte nicht mehr gelesen werden. Es wurde nichts geändert."_s.arg(
+                   QuestionSetFile::maxFileSize >> 20);
 
     if (mode == Mode::Replace && QFileInfo::exists(app.filePath()) &&
-        QuestionSetFile::keepCopy(app.filePath(), u"before-import"_s, now).isEmpty())
+        KeptFiles::keep(app.filePath(), KeptFiles::beforeImportTag, now).isEmpty())
         return u"Die bisherige Fragensammlung konnte nicht gesichert werden. Es wurde "
                u"nichts ersetzt."_s;
 

@@ -1,16 +1,19 @@
 #include "QuestionSetFile.h"
 
+#include "ChosenFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <iterator>
 #include <vector>
 
 #include <fcntl.h>
@@ -24,67 +27,22 @@ namespace QuestionSetFile {
 
 Content read(const QString &path)
 {
+    const ChosenFile file = readChosenFile(path, maxFileSize);
+    if (file.status == ChosenFile::Status::Read)
+        return parse(file.bytes);
     Content content;
-    const QByteArray name = QFile::encodeName(path);
-    // Only a regular file holds a set. A FIFO would block the start and a
-    // device could be read for ever, so neither is even opened.
-    struct stat info = {};
-    if (::stat(name.constData(), &info) != 0) {
-        content.problem = Problem::AccessError;
-        return content;
-    }
-    if (!S_ISREG(info.st_mode)) {
+    switch (file.status) {
+    case ChosenFile::Status::NotRegularFile:
         content.problem = Problem::NotRegularFile;
-        return content;
-    }
-    if (info.st_size > maxFileSize) {
+        break;
+    case ChosenFile::Status::TooLarge:
         content.problem = Problem::TooLarge;
-        return content;
-    }
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+        break;
+    default:
         content.problem = Problem::AccessError;
-        return content;
+        break;
     }
-    // The name may have been given to something else since the first look.
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        content.problem = Problem::NotRegularFile;
-        return content;
-    }
-
-    // The reported size is only a hint: the file may grow while it is read.
-    QByteArray bytes(qsizetype(std::min<qint64>(info.st_size, maxFileSize) + 1), Qt::Uninitialized);
-    qsizetype total = 0;
-    bool failed = false;
-    while (true) {
-        if (total == bytes.size()) {
-            if (total > maxFileSize)
-                break;
-            bytes.resize(qsizetype(std::min<qint64>(qint64(total) * 2, maxFileSize + 1)));
-        }
-        const ssize_t n = ::read(fd, bytes.data() + total, size_t(bytes.size() - total));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            failed = true;
-            break;
-        }
-        if (n == 0)
-            break;
-        total += n;
-    }
-    ::close(fd);
-    if (failed) {
-        content.problem = Problem::AccessError;
-        return content;
-    }
-    if (total > maxFileSize) {
-        content.problem = Problem::TooLarge;
-        return content;
-    }
-    bytes.truncate(total);
-    return parse(bytes);
+    return content;
 }
 
 namespace {
@@ -222,34 +180,122 @@ JsonObject toJson(const QList<QuestionPtr> &questions, const QString &gameName1,
 }
 
 namespace {
+// What marks the program's own temporary files: nobody names a copy so.
+constexpr auto temporaryMarker = ".regiemonitor-temp-"_L1;
+constexpr int temporaryRandomLength = 8;
+
+QString temporaryNameFor(const QString &fileName)
+{
+    static constexpr char16_t letters[] =
+        u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString name = u'.' + fileName.left(100) + temporaryMarker;
+    for (int i = 0; i < temporaryRandomLength; ++i)
+        name += QChar(letters[QRandomGenerator::global()->bounded(int(std::size(letters)) - 1)]);
+    return name;
+}
+
+// The file a path names once links are followed, as the host may have
+// linked database.dat to a folder of their own. A link to nothing gives
+// the path where the file will be.
+QString followLinks(const QString &path)
+{
+    QFileInfo info(path);
+    for (int depth = 0; depth < 40 && info.isSymLink(); ++depth)
+        info.setFile(info.symLinkTarget());
+    return info.absoluteFilePath();
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        written += n;
+    }
+    return true;
+}
+} // namespace
+
+bool isTemporaryFileName(const QString &fileName)
+{
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        u"\\..+"_s + QRegularExpression::escape(temporaryMarker) +
+        u"[A-Za-z0-9]{%1}"_s.arg(temporaryRandomLength)));
+    return pattern.match(fileName).hasMatch();
+}
+
 void syncFolder(const QString &folder)
 {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
     }
 }
-} // namespace
 
 bool writeAtomically(const QString &path, const QByteArray &bytes)
 {
-    // QSaveFile alone can report success after a failed final flush or sync
-    // (a full disk), so every step is checked here before the rename.
     // What the next start could not read is not written either.
     if (bytes.size() > maxFileSize)
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    const QString target = followLinks(path);
+    const QByteArray targetName = QFile::encodeName(target);
+    struct stat existing = {};
+    const bool exists = ::stat(targetName.constData(), &existing) == 0;
+    // Only a regular file is replaced, and a read-only one stays as it is.
+    if (exists && (!S_ISREG(existing.st_mode) || ::access(targetName.constData(), W_OK) != 0))
         return false;
-    if (file.write(bytes) != bytes.size() || !file.flush() || ::fdatasync(file.handle()) != 0) {
-        file.cancelWriting();
+
+    // A new file beside the old one, under a name of the program's own, so
+    // that a start after a kill finds and removes exactly these.
+    const QFileInfo targetInfo(target);
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temporary = QFile::encodeName(targetInfo.absolutePath() + u'/' +
+                                      temporaryNameFor(targetInfo.fileName()));
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    0666);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
+    if (fd < 0)
+        return false;
+    // Every step is checked before the rename: a full disk may only show
+    // in the last write, the sync or the close.
+    bool written = writeAll(fd, bytes);
+    if (written && exists)
+        ::fchmod(fd, existing.st_mode & 07777); // the host's rights on the file stay
+    written = written && ::fdatasync(fd) == 0;
+    written = ::close(fd) == 0 && written;
+    if (!written || ::rename(temporary.constData(), targetName.constData()) != 0) {
+        ::unlink(temporary.constData());
         return false;
     }
-    if (!file.commit())
-        return false;
-    syncFolder(QFileInfo(path).absolutePath());
+    syncFolder(targetInfo.absolutePath());
     return true;
+}
+
+bool writesOver(const QString &target, const QString &file)
+{
+    const auto identity = [](const QString &path, struct stat &info) {
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0;
+    };
+    struct stat a = {};
+    struct stat b = {};
+    // Links, hard links and bind mounts all lead to the same device and inode.
+    if (identity(target, a) && identity(file, b))
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    // One of them is not there yet: the same name in the same folder.
+    const QFileInfo t(followLinks(target));
+    const QFileInfo f(followLinks(file));
+    return t.fileName() == f.fileName() && identity(t.absolutePath(), a) &&
+           identity(f.absolutePath(), b) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 QString writeFailureReason(const QString &path, qint64 size)
@@ -280,94 +326,6 @@ QString writeFailureReason(const QString &path, qint64 size)
     if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
         return u"Das Programm darf in den Ordner %1 nicht schreiben."_s.arg(nativeFolder);
     return u"Die Datei kann nicht geschrieben werden."_s;
-}
-
-namespace {
-bool sameBytes(const QString &a, const QString &b)
-{
-    QFile fa(a);
-    QFile fb(b);
-    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
-        return false;
-    constexpr qint64 chunk = 1024 * 1024;
-    while (!fa.atEnd()) {
-        const QByteArray ca = fa.read(chunk);
-        if (ca.isEmpty() || ca != fb.read(chunk))
-            return false;
-    }
-    return fb.atEnd();
-}
-
-// An earlier kept file with the very bytes of `path`, so that a file that
-// stays faulty over many starts is kept once.
-QString earlierKeptFile(const QString &path)
-{
-    const QFileInfo original(path);
-    const QDir folder = original.absoluteDir();
-    const QFileInfoList kept =
-        folder.entryInfoList({original.fileName() + u".unreadable-*"_s},
-                             QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
-    struct stat originalInfo = {};
-    const bool haveInode = ::stat(QFile::encodeName(path).constData(), &originalInfo) == 0;
-    for (const QFileInfo &candidate : kept) {
-        if (candidate.size() != original.size())
-            continue;
-        struct stat info = {};
-        if (::stat(QFile::encodeName(candidate.filePath()).constData(), &info) != 0 ||
-            !S_ISREG(info.st_mode))
-            continue;
-        if ((haveInode && info.st_dev == originalInfo.st_dev &&
-             info.st_ino == originalInfo.st_ino) ||
-            sameBytes(path, candidate.filePath()))
-            return candidate.filePath();
-    }
-    return {};
-}
-// A free name "<path>.<tag>-YYYYMMDD-HHMMSS" beside the file (with "-2",
-// "-3", ... when taken), or an empty string when none is left.
-QString freeNameAside(const QString &path, const QString &tag, const QDateTime &now)
-{
-    const QString base = path + u'.' + tag + u'-' + now.toString(u"yyyyMMdd-HHmmss"_s);
-    QString name = base;
-    for (int n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n) {
-        if (n > 1000)
-            return {};
-        name = base + u'-' + QString::number(n);
-    }
-    return name;
-}
-} // namespace
-
-QString keepUnreadableCopy(const QString &path, const QDateTime &now)
-{
-    if (const QString earlier = earlierKeptFile(path); !earlier.isEmpty())
-        return earlier;
-    const QString kept = freeNameAside(path, u"unreadable"_s, now);
-    if (kept.isEmpty())
-        return {};
-    // Renaming costs no space and copies nothing. A link is given a copy of
-    // its target instead (moving the link would leave the target to be
-    // written over), and so is a file the folder does not let go of (a
-    // read-only file mounted on its own, a disk without renaming in place).
-    const QFileInfo original(path);
-    const bool moved = !original.isSymLink() && original.isFile() &&
-                       ::renameat2(AT_FDCWD, QFile::encodeName(path).constData(), AT_FDCWD,
-                                   QFile::encodeName(kept).constData(), RENAME_NOREPLACE) == 0;
-    // QFile::copy never overwrites an existing file.
-    if (!moved && !QFile::copy(path, kept))
-        return {};
-    syncFolder(original.absolutePath());
-    return kept;
-}
-
-QString keepCopy(const QString &path, const QString &tag, const QDateTime &now)
-{
-    // The file stays in place: this copy is a backup, not a removal.
-    const QString copy = freeNameAside(path, tag, now);
-    if (copy.isEmpty() || !QFile::copy(path, copy))
-        return {};
-    syncFolder(QFileInfo(path).absolutePath());
-    return copy;
 }
 
 } // namespace QuestionSetFile

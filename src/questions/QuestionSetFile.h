@@ -5,7 +5,6 @@
 #include "Question.h"
 
 #include <QByteArray>
-#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -45,9 +44,8 @@ struct Content
 // cannot be read is skipped and named in `problem`.
 Content parse(const QByteArray &bytes);
 
-// Reads the file at `path`: only a regular file (or a link to one), opened
-// without blocking, and never more than maxFileSize bytes whatever size the
-// file system reports. A file that does not exist gives AccessError.
+// Reads the file at `path` as a chosen file (ChosenFile.h), within
+// maxFileSize. A file that does not exist gives AccessError.
 Content read(const QString &path);
 
 // True when an object in the JSON text has a member twice. Expects text
@@ -61,25 +59,28 @@ JsonObject toJson(const QList<QuestionPtr> &questions, const QString &gameName1,
 QByteArray toBytes(const QList<QuestionPtr> &questions, const QString &gameName1,
                    const QString &gameName2);
 
-// Writes `bytes` to a new file beside `path`, checks every byte written,
-// flushed and synced, renames it over `path` and syncs the folder. On any
-// failure, and for more than maxFileSize bytes, the old file stays as it was
-// and false is returned.
+// Writes `bytes` to a new file beside `path` (beside the file a link at
+// `path` points to), checks every byte written, synced and closed, renames it
+// over `path` and syncs the folder. On any failure, and for more than
+// maxFileSize bytes, the old file stays as it was and false is returned.
+// Touches no object of the user interface, so it may run on any thread.
 bool writeAtomically(const QString &path, const QByteArray &bytes);
+
+// True for the names writeAtomically gives its new files before they are
+// renamed (".database.dat.regiemonitor-temp-" and eight letters or digits):
+// what a killed save leaves behind, and never a name the host would choose.
+bool isTemporaryFileName(const QString &fileName);
+
+// True when writing to `target` would replace the file at `file` (or the
+// place where it will be): the same file by device and inode, whatever
+// links or mounts lead to it.
+bool writesOver(const QString &target, const QString &file);
+
+// Makes what was renamed or linked in `folder` durable.
+void syncFolder(const QString &folder);
 
 // Why writing `size` bytes to `path` fails, in German for the host: the
 // folder, its space and rights are looked at after the failed write.
 QString writeFailureReason(const QString &path, qint64 size);
-
-// Keeps the file at `path` unchanged as "<path>.unreadable-YYYYMMDD-HHMMSS"
-// (with "-2", "-3", ... when that exists). A regular file is renamed, which
-// costs no space; where the folder does not allow that (or `path` is a
-// link) it is copied, unless an earlier kept file has the same bytes, which
-// is then named instead. Returns the kept file's path, or an empty string
-// when the original could not be kept.
-QString keepUnreadableCopy(const QString &path, const QDateTime &now);
-
-// The same with another word in the name: "<path>.<tag>-YYYYMMDD-HHMMSS".
-QString keepCopy(const QString &path, const QString &tag, const QDateTime &now);
 
 } // namespace QuestionSetFile

@@ -5,6 +5,7 @@
 #include "console/German.h"
 #include "console/ui/MainWindow.h"
 #include "console/ui/MessageBox.h"
+#include "console/ui/Quitting.h"
 #include "play/RoundFile.h"
 #include "play/ui/playControl.h"
 #include "questions/App.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QNetworkAccessManager>
+#include <QSessionManager>
 #include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
@@ -20,10 +22,56 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 void bringToFront(QWidget *window)
 {
+    // A question the program is asking stands in front of its console.
+    if (QWidget *modal = QApplication::activeModalWidget())
+        window = modal;
+    if (!window)
+        return;
     window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+// The program that holds the folder did not answer: the host decides
+// whether this one starts beside it.
+bool startBesideSilentHolder(const DataFolderLock &lock)
+{
+    const DataFolderLock::Holder holder = lock.holder();
+    QString who;
+    if (!holder.hostName.isEmpty() && holder.pid > 0)
+        who = u" (Rechner „%1“, Prozess %2)"_s.arg(holder.hostName).arg(holder.pid);
+    return MessageBox::ask(
+        nullptr,
+        u"Diese Fragensammlung ist schon in einem anderen Regiemonitor geöffnet%1, der aber "
+        u"nicht antwortet.\n\nLäuft dort kein Regiemonitor mehr, kann das Programm trotzdem "
+        u"starten. Laufen zwei mit derselben Fragensammlung, überschreibt jeder die Änderungen "
+        u"des anderen."_s.arg(who),
+        u"Trotzdem starten"_s, u"Beenden"_s, false);
+}
+
+// At the end of the desktop session the same question as at quit, where
+// the session allows one; where it does not, the set is written aside.
+void endWithTheSession(App &app, MainWindow &window)
+{
+#if QT_CONFIG(sessionmanager)
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, &window,
+                     [&app, &window](QSessionManager &manager) {
+                         if (!app.hasUnstoredChanges())
+                             return;
+                         if (!manager.allowsInteraction()) {
+                             app.writeUnstoredSetAside();
+                             return;
+                         }
+                         const bool mayEnd = Quitting::unstoredChangesMayGo(window);
+                         manager.release();
+                         if (!mayEnd)
+                             manager.cancel();
+                     });
+#else
+    Q_UNUSED(app);
+    Q_UNUSED(window);
+#endif
 }
 
 // Offers the round a previous run left behind; the host decides once.
@@ -54,21 +102,22 @@ int runProgram(QApplication &application, const QString &dataFolder,
     QApplication::setApplicationVersion(App::version());
     QGuiApplication::setDesktopFileName(QString::fromUtf16(BuildConfig::identifier));
 
+    installGermanTranslations();
+
     // One program per question set: a second start shows the first console
-    // and ends without writing anything.
+    // and ends without writing anything. A start never ends without either.
     DataFolderLock lock(dataFolder);
     switch (lock.acquire()) {
     case DataFolderLock::Outcome::HeldElsewhere:
-        lock.askHolderToShow();
-        return 0;
+        if (lock.askHolderToShow() || !startBesideSilentHolder(lock))
+            return 0;
+        break; // the host's choice: this program runs without the lock
     case DataFolderLock::Outcome::Acquired:
         lock.removeLeftoverTemporaryFiles();
         break;
     case DataFolderLock::Outcome::Unavailable:
         break; // a folder without a lock still holds a set to show
     }
-
-    installGermanTranslations();
 
     App app(dataFolder, &MessageBox::showOver);
     RoundFile roundFile(dataFolder, &app.saveStatus());
@@ -79,12 +128,15 @@ int runProgram(QApplication &application, const QString &dataFolder,
                                    QUrl(QString::fromUtf16(BuildConfig::updateUrl)),
                                    QUrl(QString::fromUtf16(BuildConfig::homepageUrl)), &roundFile};
     std::unique_ptr<MainWindow> window;
+    // Also while the start's own messages are open.
+    QObject::connect(&lock, &DataFolderLock::showRequested, &app,
+                     [&] { bringToFront(window.get()); });
     app.Event_Open([&] {
         window = std::make_unique<MainWindow>(services);
         return window.get();
     });
-    QObject::connect(&lock, &DataFolderLock::showRequested, window.get(),
-                     [&] { bringToFront(window.get()); });
+    QObject::connect(window.get(), &MainWindow::closed, &application, &QCoreApplication::quit);
+    endWithTheSession(app, *window);
     offerLeftoverRound(roundFile, leftover, *window);
 
     // Once the console shows, get the sound system ready for the first cue.
@@ -92,6 +144,9 @@ int runProgram(QApplication &application, const QString &dataFolder,
     if (whenShown)
         QTimer::singleShot(0, &application, whenShown);
     const int result = QApplication::exec();
+    // The quit that closing the last window posts may still wait; it must
+    // not end a later event loop of the same application (tests run many).
+    QCoreApplication::removePostedEvents(&application, QEvent::Quit);
     // A normal quit: the round is over.
     roundFile.finish();
     return result;

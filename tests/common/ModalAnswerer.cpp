@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QMessageBox>
 
 ModalAnswerer::ModalAnswerer(QString buttonText, QObject *parent)
@@ -19,6 +20,18 @@ void ModalAnswerer::poll()
 {
     const auto widgets = QApplication::topLevelWidgets();
     for (QWidget *widget : widgets) {
+        if (auto *dialog = qobject_cast<QFileDialog *>(widget);
+            dialog && dialog->isVisible() && !dialog->property("answered").toBool()) {
+            dialog->setProperty("answered", true);
+            fileDialogs.append(dialog->windowTitle());
+            if (mfileName.isEmpty()) {
+                QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+            } else {
+                dialog->selectFile(mfileName);
+                QMetaObject::invokeMethod(dialog, &QDialog::accept, Qt::QueuedConnection);
+            }
+            continue;
+        }
         auto *box = qobject_cast<QMessageBox *>(widget);
         if (!box || !box->isVisible() || box->property("answered").toBool())
             continue;

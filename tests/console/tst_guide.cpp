@@ -155,15 +155,20 @@ private slots:
         help->close();
     }
 
-    void aboutNamesVersionAndDataFolder()
+    void aboutNamesVersionDataFolderAndKeptFiles()
     {
         ConsoleFixture console;
+        const QString kept = console.folder.filePath(u"database.dat.unreadable-20261224-183005"_s);
+        writeFile(kept, "kaputt");
+        writeFile(console.folder.filePath(u"database.dat.Kopie"_s), "von Hand");
         ModalAnswerer answerer;
         MainMenuBar::shared()->HelpAbout->trigger();
         QCOMPARE(answerer.texts.size(), 1);
         QVERIFY(answerer.texts.first().contains(u"1.0.0"_s));
-        QVERIFY(answerer.informativeTexts.first().contains(
-            QDir::toNativeSeparators(console.folder.path())));
+        const QString info = answerer.informativeTexts.first();
+        QVERIFY(info.contains(QDir::toNativeSeparators(console.folder.path())));
+        QVERIFY2(info.contains(QDir::toNativeSeparators(kept)), qPrintable(info));
+        QVERIFY(!info.contains(u"Kopie"_s));
     }
 
     // Every caption the guide quotes is one the host finds in the program.

@@ -3,9 +3,12 @@
 #include "ConsoleFixture.h"
 #include "Files.h"
 #include "ModalAnswerer.h"
+#include "TmpfsMount.h"
+#include "console/ui/MainMenuBar.h"
 #include "play/RoundFile.h"
 #include "play/ui/playControl.h"
 #include "questions/DataFolderLock.h"
+#include "questions/QuestionSetFile.h"
 #include "startup/Startup.h"
 
 #include <QApplication>
@@ -13,18 +16,26 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolBar>
 
 #include <csignal>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 const QString program = QStringLiteral(REGIEMONITOR_EXECUTABLE);
 const QString child = QStringLiteral(FAULT_CHILD);
+const QString consoleChild = QStringLiteral(CONSOLE_CHILD);
 
 // Every file under `folder` with its bytes and modification time.
 QStringList snapshot(const QString &folder)
@@ -160,6 +171,221 @@ private slots:
         QVERIFY(!QFileInfo::exists(folder + u"/database.dat"_s)); // the second wrote nothing
     }
 
+    // A real start removes the temporary files of killed saves, which carry
+    // the program's own mark, and none of the host's copies (the whole table
+    // of names is tst_roundfile's).
+    void hostCopiesSurviveAStart()
+    {
+        QTemporaryDir folder;
+        const QStringList copies = {u"database.dat.backUp"_s, u"database.dat.BackUp"_s,
+                                    u"database.dat.kopiE1"_s, u"round.json.sichEr"_s,
+                                    u"database.dat.q1W2e3"_s, u".database.dat.backup"_s};
+        for (const QString &name : copies)
+            writeFile(folder.filePath(name), name.toUtf8());
+        const QString temporary = folder.filePath(u".database.dat.regiemonitor-temp-aB3dE6gH"_s);
+        writeFile(temporary, "{\"questions\":[");
+        runProgram(*qApp, folder.path(),
+                   [] { qobject_cast<QWidget *>(App::instance()->activeWindow())->close(); });
+        QVERIFY(!QFileInfo::exists(temporary));
+        for (const QString &name : copies)
+            QCOMPARE(readFile(folder.filePath(name)), name.toUtf8());
+    }
+
+    // A lock whose holder is gone is taken over at once, whatever its file
+    // says: a real program starts on the folder and shows its console.
+    void staleLocksAreTakenOver_data()
+    {
+        QTest::addColumn<QString>("lock");
+        QTest::newRow("another laptop's") << u"other host"_s;
+        QTest::newRow("empty") << u"empty"_s;
+        QTest::newRow("garbled") << u"garbled"_s;
+        QTest::newRow("killed holder, not yet reaped") << u"zombie"_s;
+    }
+    void staleLocksAreTakenOver()
+    {
+        QFETCH(QString, lock);
+        QTemporaryDir home;
+        const QString folder = dataFolderUnder(home.path());
+        QVERIFY(QDir().mkpath(folder));
+        const QString lockPath = folder + u'/' + DataFolderLock::lockFileName();
+        pid_t zombie = 0;
+        if (lock == u"other host"_s) {
+            writeFile(lockPath, "4242\nregiemonitor\nlaptop-der-trauzeugin\n");
+        } else if (lock == u"empty"_s) {
+            writeFile(lockPath, {});
+        } else if (lock == u"garbled"_s) {
+            writeFile(lockPath, QByteArray("\x00\xff\x13 kein Schloss \n\n\x7f", 20));
+        } else {
+            // A holder that locked the file and died; nobody has reaped it.
+            const QByteArray name = QFile::encodeName(lockPath);
+            zombie = ::fork();
+            QVERIFY(zombie >= 0);
+            if (zombie == 0) {
+                const int fd = ::open(name.constData(), O_RDWR | O_CREAT, 0644);
+                if (fd >= 0 && ::flock(fd, LOCK_EX) == 0)
+                    ::raise(SIGKILL);
+                ::_exit(1);
+            }
+            const QString stat = u"/proc/%1/stat"_s.arg(zombie);
+            QTRY_VERIFY(readFile(stat).contains(") Z "));
+        }
+        const auto reap = qScopeGuard([&] {
+            if (zombie > 0)
+                ::waitpid(zombie, nullptr, 0);
+        });
+
+        QProcess program;
+        startProgram(program, home.path());
+        QTRY_VERIFY_WITH_TIMEOUT(reachable(folder), 30000);
+        QCOMPARE(program.state(), QProcess::Running);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(folder + u"/database.dat"_s), 30000);
+        DataFolderLock probe(folder);
+        QCOMPARE(probe.acquire(), DataFolderLock::Outcome::HeldElsewhere);
+        QCOMPARE(probe.holder().pid, program.processId());
+        program.kill();
+        QVERIFY(program.waitForFinished(30000));
+    }
+
+    // A holder that is alive but does not answer (hung, another user's, or
+    // on another machine through a shared folder) is not waited for in
+    // silence: the host is asked whether to start anyway.
+    void silentHolderLetsTheHostChoose_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("end") << u"Beenden"_s;
+        QTest::newRow("start anyway") << u"Trotzdem starten"_s;
+    }
+    void silentHolderLetsTheHostChoose()
+    {
+        QFETCH(QString, answer);
+        QTemporaryDir folder;
+        const QByteArray lockPath =
+            QFile::encodeName(folder.filePath(DataFolderLock::lockFileName()));
+        const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        QVERIFY(fd >= 0);
+        const auto unlock = qScopeGuard([fd] { ::close(fd); });
+        QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+        QCOMPARE(::write(fd, "777\nregiemonitor\nbuehnenrechner\n", 32), 32);
+
+        ModalAnswerer answerer(answer);
+        bool shown = false;
+        const int result = runProgram(*qApp, folder.path(), [&] {
+            shown = true;
+            qobject_cast<QWidget *>(App::instance()->activeWindow())->close();
+        });
+        QCOMPARE(result, 0);
+        QCOMPARE(answerer.texts.size(), 1);
+        QVERIFY2(answerer.texts.first().contains(u"„buehnenrechner“, Prozess 777"_s) &&
+                     answerer.texts.first().contains(u"nicht antwortet"_s),
+                 qPrintable(answerer.texts.first()));
+        QCOMPARE(shown, answer == u"Trotzdem starten"_s);
+        QCOMPARE(QFileInfo::exists(folder.filePath(u"database.dat"_s)), shown);
+    }
+
+    // Quitting while the last changes could not be stored asks first; the
+    // set can be written elsewhere, in the program's own format.
+    void quitWithUnstoredChangesAsks_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QStringList>("answers");
+        QTest::newRow("close, write elsewhere")
+            << u"close"_s << QStringList{u"Woanders speichern…"_s};
+        QTest::newRow("menu, write elsewhere")
+            << u"quit"_s << QStringList{u"Woanders speichern…"_s};
+        QTest::newRow("close, stay, then quit without")
+            << u"close"_s << QStringList{u"Abbrechen"_s, u"Ohne Speichern beenden"_s};
+    }
+    void quitWithUnstoredChangesAsks()
+    {
+        QFETCH(QString, how);
+        QFETCH(QStringList, answers);
+        TmpfsMount disk(512);
+        if (!disk.isMounted())
+            QSKIP(qPrintable(u"cannot mount a tmpfs here: "_s + disk.error()));
+        QTemporaryDir stick;
+        const QString elsewhere = stick.filePath(u"Rettung"_s); // ".json" is added
+        ModalAnswerer answerer(answers.first());
+        answerer.setFileName(elsewhere);
+        QByteArray set;
+        bool stayed = false;
+        runProgram(*qApp, disk.path(), [&] {
+            auto *window = qobject_cast<MainWindow *>(App::instance()->activeWindow());
+            App &app = *App::instance();
+            disk.fill();
+            auto question = std::make_shared<Question>();
+            question->setCaption(u"das man auf einer Hochzeit isst – eine lange Frage, die nicht "
+                                 u"mehr auf den vollen Datenträger passt"_s.repeated(40));
+            app.questions.append(question);
+            app.QuestionsChanged();
+            window->gameName1Field->setText(u"Anna"_s);
+            window->gameName1Field_TextChange();
+            set = QuestionSetFile::toBytes(app.questions, app.gameName1, app.gameName2);
+            for (const QString &answer : answers) {
+                answerer.setButtonText(answer);
+                if (how == u"quit"_s)
+                    MainMenuBar::shared()->FileQuit->trigger();
+                else
+                    window->close();
+                if (window->isVisible())
+                    stayed = true;
+            }
+            window->close(); // a test that went wrong must not hang here
+        });
+        QCOMPARE(answerer.texts.size(), answers.size());
+        QCOMPARE(answerer.texts.first(),
+                 u"Die letzten Änderungen an der Fragensammlung konnten nicht gespeichert "
+                 u"werden."_s);
+        QVERIFY(answerer.informativeTexts.first().contains(u"Der Datenträger ist voll."_s));
+        QVERIFY(answerer.informativeTexts.first().contains(disk.path() + u"/database.dat"_s));
+        QCOMPARE(stayed, answers.size() > 1);
+        if (answers.first() == u"Woanders speichern…"_s) {
+            QCOMPARE(answerer.fileDialogs.size(), 1);
+            QCOMPARE(readFile(elsewhere + u".json"_s), set);
+        } else {
+            QVERIFY(answerer.fileDialogs.isEmpty());
+            QVERIFY(QDir(stick.path()).isEmpty());
+        }
+    }
+
+    // Every window of the program goes with its console, whichever way the
+    // host ends it, and the process ends as after any quit: no lock, no
+    // round file left behind.
+    void programEndsWithItsConsole_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QStringList>("windows");
+        QTest::newRow("guide, closed") << u"close"_s << QStringList{u"guide"_s};
+        QTest::newRow("guide, quit") << u"quit"_s << QStringList{u"guide"_s};
+        QTest::newRow("survey") << u"close"_s << QStringList{u"survey"_s};
+        QTest::newRow("check") << u"close"_s << QStringList{u"check"_s};
+        QTest::newRow("update notice") << u"close"_s << QStringList{u"notice"_s};
+        QTest::newRow("board") << u"quit"_s << QStringList{u"board"_s};
+        QTest::newRow("all of them")
+            << u"close"_s
+            << QStringList{u"guide"_s, u"survey"_s, u"check"_s, u"notice"_s, u"board"_s};
+    }
+    void programEndsWithItsConsole()
+    {
+        QFETCH(QString, how);
+        QFETCH(QStringList, windows);
+        QTemporaryDir folder;
+        QProcess process;
+        process.start(consoleChild, QStringList{folder.path(), how} + windows);
+        QVERIFY(process.waitForReadyRead(30000));
+        QCOMPARE(process.readLine().trimmed(), QByteArray("OPEN"));
+        const bool ended = process.waitForFinished(20000);
+        if (!ended) {
+            process.kill();
+            process.waitForFinished(30000);
+        }
+        QVERIFY2(ended, "the program went on without its console");
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+        QVERIFY(!QFileInfo::exists(folder.filePath(DataFolderLock::lockFileName())));
+        QVERIFY(!QFileInfo::exists(folder.filePath(u"round.json"_s)));
+        QVERIFY(QFileInfo::exists(folder.filePath(u"database.dat"_s)));
+    }
+
     // A start that finds a round asks once; the host's answer decides.
     void leftoverRoundAtStart_data()
     {
@@ -173,7 +399,8 @@ private slots:
         QTemporaryDir folder;
         writeFile(folder.filePath(u"round.json"_s), RoundStateFile::toBytes(midShow()));
         // What a killed save left behind goes at start.
-        writeFile(folder.filePath(u"database.dat.q1W2e3"_s), "{\"questions\":[");
+        writeFile(folder.filePath(u".database.dat.regiemonitor-temp-q1W2e3R4"_s),
+                  "{\"questions\":[");
         ModalAnswerer answerer(answer);
         RoundState shown;
         QByteArray fileWhileShown;
@@ -189,7 +416,7 @@ private slots:
         QCOMPARE(answerer.texts.value(0),
                  u"Die letzte Show wurde nicht regulär beendet (Punkte links 120, rechts 95). "
                  u"Spielstand wiederherstellen?"_s);
-        QVERIFY(!QFileInfo::exists(folder.filePath(u"database.dat.q1W2e3"_s)));
+        QVERIFY(!QFileInfo::exists(folder.filePath(u".database.dat.regiemonitor-temp-q1W2e3R4"_s)));
         if (answer == u"Wiederherstellen"_s) {
             QVERIFY(shown == midShow());
             QCOMPARE(boardOpenPoints, 34);

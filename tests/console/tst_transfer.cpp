@@ -12,6 +12,10 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -192,17 +196,80 @@ private slots:
         QCOMPARE(g.fileBytes(), exported);
     }
 
-    void exportNeverOverwritesTheProgramsFile()
+    // The set, the round file and the lock are never an export's target,
+    // under whatever name, link or mount they are reached.
+    void exportNeverOverwritesTheProgramsFiles_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("the set") << u"set"_s;
+        QTest::newRow("a link to the set") << u"link"_s;
+        QTest::newRow("a hard link to the set") << u"hard link"_s;
+        QTest::newRow("the set through a linked folder") << u"linked folder"_s;
+        QTest::newRow("the set through a bind mount") << u"bind mount"_s;
+        QTest::newRow("a link to round.json") << u"round link"_s;
+        QTest::newRow("round.json before it exists") << u"round"_s;
+        QTest::newRow("the lock file") << u"lock"_s;
+    }
+    void exportNeverOverwritesTheProgramsFiles()
+    {
+        QFETCH(QString, target);
+        ConsoleFixture f(twoQuestions);
+        const QString folder = f.folder.path();
+        writeFile(folder + u"/round.json"_s, "{}");
+        writeFile(folder + u"/regiemonitor.lock"_s, "1\nregiemonitor\nhier\n");
+        QTemporaryDir elsewhere;
+        QString path = elsewhere.filePath(u"fragen.csv"_s);
+        if (target == u"set"_s) {
+            path = f.app->filePath();
+        } else if (target == u"link"_s) {
+            QVERIFY(QFile::link(f.app->filePath(), path));
+        } else if (target == u"hard link"_s) {
+            QCOMPARE(::link(QFile::encodeName(f.app->filePath()).constData(),
+                            QFile::encodeName(path).constData()),
+                     0);
+        } else if (target == u"linked folder"_s) {
+            QVERIFY(QFile::link(folder, elsewhere.filePath(u"daten"_s)));
+            path = elsewhere.filePath(u"daten/database.dat"_s);
+        } else if (target == u"bind mount"_s) {
+            const QString mount = elsewhere.filePath(u"mount"_s);
+            QVERIFY(QDir().mkpath(mount));
+            if (QProcess::execute(u"mount"_s, {u"--bind"_s, folder, mount}) != 0)
+                QSKIP("cannot bind-mount here");
+            path = mount + u"/database.dat"_s;
+        } else if (target == u"round link"_s) {
+            QVERIFY(QFile::link(folder + u"/round.json"_s, path));
+        } else if (target == u"round"_s) {
+            QVERIFY(QFile::remove(folder + u"/round.json"_s));
+            path = folder + u"/round.json"_s;
+        } else {
+            path = folder + u"/regiemonitor.lock"_s;
+        }
+        const auto unmount = qScopeGuard([&] {
+            if (target == u"bind mount"_s)
+                QProcess::execute(u"umount"_s, {elsewhere.filePath(u"mount"_s)});
+        });
+        const QByteArray set = f.fileBytes();
+        const QByteArray round = readFile(folder + u"/round.json"_s);
+        const QByteArray lock = readFile(folder + u"/regiemonitor.lock"_s);
+        ModalAnswerer answerer;
+        QVERIFY(!f.window->exportQuestionsTo(path));
+        QCOMPARE(answerer.texts.size(), 1);
+        QVERIFY(answerer.texts.first().startsWith(u"In eine Datei, die das Programm selbst "
+                                                  u"führt"_s));
+        QCOMPARE(f.fileBytes(), set);
+        QCOMPARE(readFile(folder + u"/round.json"_s), round);
+        QCOMPARE(readFile(folder + u"/regiemonitor.lock"_s), lock);
+        QCOMPARE(QFileInfo::exists(folder + u"/round.json"_s), target != u"round"_s);
+    }
+
+    void exportThatCannotBeWrittenSaysWhy()
     {
         ConsoleFixture f(twoQuestions);
-        const QByteArray before = f.fileBytes();
         ModalAnswerer answerer;
-        QVERIFY(!f.window->exportQuestionsTo(f.app->filePath()));
-        QCOMPARE(answerer.texts.size(), 1);
-        QCOMPARE(f.fileBytes(), before);
         QVERIFY(!f.window->exportQuestionsTo(f.folder.filePath(u"fehlt/x.csv"_s)));
-        QCOMPARE(answerer.texts.value(1).section(u'\n', 0, 0),
+        QCOMPARE(answerer.texts.value(0).section(u'\n', 0, 0),
                  u"Die Datei konnte nicht geschrieben werden:"_s);
+        QVERIFY(answerer.texts.value(0).contains(u"fehlt und kann nicht angelegt werden"_s));
     }
 
     // The cards as printed to a PDF: one per question in the set's order,

@@ -5,6 +5,10 @@
 //   faultchild saveonce <folder> <i>      saves state i once and exits
 //   faultchild load <folder>              starts on the folder's file and prints
 //                                         "QUESTIONS n MESSAGES m FAILING f"
+//   faultchild loadwait <folder>          starts on the folder's file; at the
+//                                         first message prints "MESSAGE text"
+//                                         (line breaks as "|") and waits there
+//                                         for ever, as a host who has not read it
 //   faultchild hold <folder>              takes the folder's lock, prints
 //                                         "LOCKED" (or "HELD", "UNAVAILABLE"),
 //                                         then "SHOW" for every later start
@@ -16,6 +20,8 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
 #include "FaultStates.h"
 
 namespace {
@@ -26,6 +32,19 @@ int load(const QString &folder)
     app.load();
     std::printf("QUESTIONS %lld MESSAGES %d FAILING %d\n", qlonglong(app.questions.size()),
                 messages, int(app.saveStatus().failing()));
+    return 0;
+}
+
+int loadAndWaitAtTheMessage(const QString &folder)
+{
+    App app(folder, [](QObject *, const QString &text) {
+        std::printf("MESSAGE %s\n", qPrintable(QString(text).replace(u'\n', u'|')));
+        std::fflush(stdout);
+        for (;;)
+            ::pause();
+    });
+    app.load();
+    std::printf("NO MESSAGE\n");
     return 0;
 }
 
@@ -60,6 +79,8 @@ int main(int argc, char *argv[])
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
     if (mode == "load" && argc > 2)
         return load(QString::fromLocal8Bit(argv[2]));
+    if (mode == "loadwait" && argc > 2)
+        return loadAndWaitAtTheMessage(QString::fromLocal8Bit(argv[2]));
     if (mode == "hold" && argc > 2)
         return hold(QString::fromLocal8Bit(argv[2]));
     if (argc < 4)

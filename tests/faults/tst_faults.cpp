@@ -6,6 +6,7 @@
 #include "KillMidway.h"
 #include "MessageRecorder.h"
 #include "TmpfsMount.h"
+#include "questions/KeptFiles.h"
 
 #include <QDir>
 #include <QProcess>
@@ -26,7 +27,7 @@ const QString child = QStringLiteral(FAULT_CHILD);
 // Files the program left in the folder besides the question set.
 QStringList leftovers(const QString &folder)
 {
-    QStringList names = QDir(folder).entryList(QDir::Files);
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
     names.removeAll(u"database.dat"_s);
     names.removeAll(u"filler"_s);
     return names;
@@ -172,7 +173,6 @@ private slots:
         QTest::newRow("write ENOSPC") << u"write:error=ENOSPC"_s;
         QTest::newRow("fdatasync EIO") << u"fdatasync:error=EIO"_s;
         QTest::newRow("rename EIO") << u"rename:error=EIO"_s;
-        QTest::newRow("linkat ENOSPC") << u"linkat:error=ENOSPC"_s;
     }
     void failingSystemCalls()
     {
@@ -242,6 +242,78 @@ private slots:
             ++kept;
         }
         qInfo("unusable starts: %d, all kept byte for byte", kept);
+    }
+
+    // A set the start can read only in part, at the worst moments: the disk
+    // is full at the first save, or the program is killed while its message
+    // is open. database.dat keeps the host's bytes until a whole new file
+    // replaces it, and the message names the kept file, which holds them too.
+    void partlyReadSetSurvivesTheStart_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("fault");
+        const QList<std::pair<const char *, QByteArray>> files = {
+            {"duplicate member",
+             R"({"questions":[{"pointModifier":2,"caption":"A","caption":"B","answers":[]}],)"
+             R"("gameName1":"Hochzeit"})"},
+            {"stopped read",
+             R"({"questions":[{"pointModifier":1,"caption":"Torte","answers":[)"
+             R"({"amount":5,"caption":"a"},{"amount":7}]}],"gameName1":"Hochzeit"})"},
+            {"non-object element",
+             R"({"questions":[{"pointModifier":1,"caption":"Torte","answers":[]},"Frage"],)"
+             R"("gameName1":"Hochzeit"})"},
+        };
+        for (const auto &[name, bytes] : files) {
+            QTest::addRow("%s, disk full", name) << bytes << u"full"_s;
+            QTest::addRow("%s, killed at the message", name) << bytes << u"kill"_s;
+        }
+    }
+    void partlyReadSetSurvivesTheStart()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, fault);
+        TmpfsMount disk(512);
+        if (!disk.isMounted())
+            QSKIP(qPrintable(u"cannot mount a tmpfs here: "_s + disk.error()));
+        const QString file = disk.path() + u"/database.dat"_s;
+        writeFile(file, stored);
+        QString message;
+        if (fault == u"full"_s) {
+            disk.fill();
+            MessageRecorder messages;
+            App app(disk.path(), messages.function());
+            app.load();
+            QCOMPARE(messages.texts.size(), 1);
+            message = messages.texts.first();
+            QVERIFY(app.saveStatus().failing());
+        } else {
+            QProcess process;
+            process.start(child, {u"loadwait"_s, disk.path()});
+            QVERIFY(process.waitForReadyRead(30000));
+            QTRY_VERIFY_WITH_TIMEOUT(process.canReadLine(), 10000);
+            const QByteArray line = process.readLine().trimmed();
+            QVERIFY2(line.startsWith("MESSAGE "), line.constData());
+            message = QString::fromUtf8(line.mid(8)).replace(u'|', u'\n');
+            ::kill(pid_t(process.processId()), SIGKILL);
+            QVERIFY(process.waitForFinished(30000));
+        }
+        QCOMPARE(readFile(file), stored);
+        const QStringList kept = KeptFiles::list(disk.path());
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(readFile(kept.first()), stored);
+        QVERIFY2(message.contains(u"\n"_s + kept.first() + u"\n"_s), qPrintable(message));
+
+        // The next start on the same file says so again and keeps no second copy.
+        QFile::remove(disk.path() + u"/filler"_s);
+        MessageRecorder again;
+        App next(disk.path(), again.function());
+        next.load();
+        QCOMPARE(again.texts.size(), 1);
+        QVERIFY(again.texts.first().contains(kept.first()));
+        QCOMPARE(KeptFiles::list(disk.path()), kept);
+        QCOMPARE(readFile(kept.first()), stored);
+        QVERIFY(!next.saveStatus().failing());
+        QVERIFY(readFile(file).contains("\"gameName1\":\"Hochzeit\""));
     }
 
     // Things in place of the file that would block the start or be read

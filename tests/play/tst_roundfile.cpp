@@ -197,23 +197,41 @@ private slots:
     }
 
     // Only the program's own temporary files of killed saves go, and only
-    // with the folder's lock held.
+    // with the folder's lock held; every name a host gives a copy stays, in
+    // upper and lower case, and so do the older program's temporary names.
     void leftoverTemporaryFiles_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("removed");
-        QTest::newRow("set") << u"database.dat.Ab12Cd"_s << true;
-        QTest::newRow("round") << u"round.json.zZ09aB"_s << true;
-        QTest::newRow("the set itself") << u"database.dat"_s << false;
-        QTest::newRow("the round itself") << u"round.json"_s << false;
-        QTest::newRow("kept aside") << u"database.dat.unreadable-20261213-213005"_s << false;
-        QTest::newRow("five letters") << u"database.dat.Ab12C"_s << false;
-        QTest::newRow("seven letters") << u"database.dat.Ab12Cde"_s << false;
-        QTest::newRow("other file") << u"notes.txt.Ab12Cd"_s << false;
-        QTest::newRow("a host's copy") << u"database.dat.backup"_s << false;
-        QTest::newRow("a host's capitalised copy") << u"database.dat.Kopie1"_s << false;
-        QTest::newRow("a host's dated copy") << u"round.json.201224"_s << false;
-        QTest::newRow("a host's shouted copy") << u"database.dat.BACKUP"_s << false;
+        QTest::newRow("set") << u".database.dat.regiemonitor-temp-Ab12Cd3E"_s << true;
+        QTest::newRow("set, lower case") << u".database.dat.regiemonitor-temp-abcdefgh"_s << true;
+        QTest::newRow("round") << u".round.json.regiemonitor-temp-ZZ09AB7Q"_s << true;
+        QTest::newRow("an export's") << u".Fragen.csv.regiemonitor-temp-q1W2e3R4"_s << true;
+        for (const char *name : {"database.dat",
+                                 "round.json",
+                                 "database.dat.unreadable-20261213-213005",
+                                 "database.dat.backUp",
+                                 "database.dat.BackUp",
+                                 "database.dat.BACKUP",
+                                 "database.dat.backup",
+                                 "database.dat.kopiE1",
+                                 "database.dat.Kopie1",
+                                 "database.dat.altNeu",
+                                 "database.dat.vorHer",
+                                 "round.json.sichEr",
+                                 "round.json.201224",
+                                 "DATABASE.DAT.KOPIE1",
+                                 "notes.txt.Ab12Cd",
+                                 "database.dat.Ab12Cd",
+                                 "round.json.zZ09aB",
+                                 ".database.dat.backup",
+                                 "database.dat.regiemonitor-temp-Ab12Cd3E",
+                                 ".database.dat.REGIEMONITOR-TEMP-Ab12Cd3E",
+                                 ".database.dat.regiemonitor-temp-Ab12Cd3",
+                                 ".database.dat.regiemonitor-temp-Ab12Cd3EF",
+                                 ".database.dat.regiemonitor-temp-Ab12Cd3E.kopie",
+                                 ".regiemonitor-temp-Ab12Cd3E"})
+            QTest::newRow(name) << QString::fromLatin1(name) << false;
     }
     void leftoverTemporaryFiles()
     {
@@ -234,9 +252,10 @@ private slots:
     void temporaryLookalikesThatAreNotFilesStay()
     {
         QTemporaryDir folder;
-        QVERIFY(QDir(folder.path()).mkdir(u"database.dat.Ab12Cd"_s));
+        QVERIFY(QDir(folder.path()).mkdir(u".database.dat.regiemonitor-temp-Ab12Cd3E"_s));
         writeFile(folder.filePath(u"target"_s), "x");
-        QVERIFY(QFile::link(folder.filePath(u"target"_s), folder.filePath(u"round.json.Ab12Cd"_s)));
+        QVERIFY(QFile::link(folder.filePath(u"target"_s),
+                            folder.filePath(u".round.json.regiemonitor-temp-Ab12Cd3E"_s)));
         DataFolderLock lock(folder.path());
         QCOMPARE(lock.acquire(), DataFolderLock::Outcome::Acquired);
         QCOMPARE(lock.removeLeftoverTemporaryFiles(), QStringList());

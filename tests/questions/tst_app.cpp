@@ -3,6 +3,7 @@
 #include "TmpfsMount.h"
 #include "board/BeamerControlHolder.h"
 #include "questions/App.h"
+#include "questions/KeptFiles.h"
 #include "questions/QuestionSetFile.h"
 
 #include <QDir>
@@ -213,9 +214,9 @@ private slots:
         QVERIFY(QJsonDocument::fromJson(readFile(app.filePath())).isObject());
     }
 
-    // Read as far as it goes, saved as read, the original kept aside
-    // without a word.
-    void partlyReadFileIsKeptQuietly_data()
+    // Read as far as it goes and saved as read: the original is kept aside
+    // and the host is told where.
+    void partlyReadFileIsKeptAndTold_data()
     {
         QTest::addColumn<QByteArray>("stored");
         QTest::addColumn<QStringList>("captions");
@@ -242,7 +243,7 @@ private slots:
                           R"({"amount":1,"amount":2,"caption":"a"}]}]})")
             << QStringList{u"A"_s};
     }
-    void partlyReadFileIsKeptQuietly()
+    void partlyReadFileIsKeptAndTold()
     {
         QFETCH(QByteArray, stored);
         QTemporaryDir tmp;
@@ -250,7 +251,9 @@ private slots:
         MessageRecorder messages;
         App app(tmp.path(), messages.function());
         app.load();
-        QVERIFY(messages.texts.isEmpty());
+        QCOMPARE(messages.texts.size(), 1);
+        QVERIFY(messages.texts.first().startsWith(u"Die Fragensammlung konnte nicht vollständig "
+                                                  u"gelesen werden"_s));
         QStringList read;
         for (const QuestionPtr &q : app.questions)
             read << q->Caption();
@@ -258,6 +261,7 @@ private slots:
         const QStringList copies = unreadableCopies(tmp.path());
         QCOMPARE(copies.size(), 1);
         QCOMPARE(readFile(tmp.path() + u'/' + copies.first()), stored);
+        QVERIFY(messages.texts.first().contains(tmp.path() + u'/' + copies.first()));
         QVERIFY(!app.saveStatus().failing());
     }
 
@@ -322,9 +326,9 @@ private slots:
         QCOMPARE(messages.texts.size(), 1);
     }
 
-    // A file too large to read is renamed aside, not copied: a sparse file
-    // that claims 500 MiB costs no space and no time.
-    void tooLargeFileIsRenamedAside()
+    // A file too large to read is kept under a second name, not copied: a
+    // sparse file that claims 500 MiB costs no space and no time.
+    void tooLargeFileIsKeptWithoutACopy()
     {
         QTemporaryDir tmp;
         const QString path = tmp.path() + u"/database.dat"_s;
@@ -387,16 +391,42 @@ private slots:
         const QString path = tmp.path() + u"/database.dat"_s;
         const QDateTime when(QDate(2026, 12, 24), QTime(18, 30, 5));
         writeFile(path, "kaputt");
-        const QString first = QuestionSetFile::keepUnreadableCopy(path, when);
+        const QString first = KeptFiles::keep(path, KeptFiles::unreadableTag, when, true);
         writeFile(path, "kaputt");
-        QCOMPARE(QuestionSetFile::keepUnreadableCopy(path, when.addSecs(60)), first);
+        QCOMPARE(KeptFiles::keep(path, KeptFiles::unreadableTag, when.addSecs(60), true), first);
         QVERIFY(QFileInfo::exists(path)); // left for the save to replace
         writeFile(path, "kaputT");
-        const QString other = QuestionSetFile::keepUnreadableCopy(path, when);
+        const QString other = KeptFiles::keep(path, KeptFiles::unreadableTag, when, true);
         QVERIFY(other != first);
         QCOMPARE(readFile(first), QByteArray("kaputt"));
         QCOMPARE(readFile(other), QByteArray("kaputT"));
         QCOMPARE(unreadableCopies(tmp.path()).size(), 2);
+    }
+
+    // No set, but copies that earlier starts kept: the host is told where
+    // they are, once, and the example set is written.
+    void missingSetWithKeptCopiesIsTold()
+    {
+        QTemporaryDir tmp;
+        const QString kept = tmp.path() + u"/database.dat.unreadable-20261224-183005"_s;
+        writeFile(kept, "{\"questions\":[{\"caption\":\"Q\"}]}");
+        writeFile(tmp.path() + u"/database.dat.Kopie"_s, "von Hand"); // not the program's
+        {
+            MessageRecorder messages;
+            App app(tmp.path(), messages.function());
+            app.load();
+            QCOMPARE(messages.texts.size(), 1);
+            QVERIFY2(messages.texts.first().contains(u"\n"_s + kept + u"\n"_s),
+                     qPrintable(messages.texts.first()));
+            QVERIFY(!messages.texts.first().contains(u"Kopie"_s));
+            QCOMPARE(readFile(app.filePath()), defaultFile);
+            QCOMPARE(KeptFiles::list(tmp.path()), QStringList{kept});
+        }
+
+        MessageRecorder later;
+        App next(tmp.path(), later.function());
+        next.load();
+        QVERIFY(later.texts.isEmpty());
     }
 
     // What the next start could not read is never written.
@@ -417,9 +447,9 @@ private slots:
         const QString path = tmp.path() + u"/database.dat"_s;
         const QDateTime when(QDate(2026, 12, 24), QTime(18, 30, 5));
         writeFile(path, "first");
-        const QString a = QuestionSetFile::keepUnreadableCopy(path, when);
+        const QString a = KeptFiles::keep(path, KeptFiles::unreadableTag, when, true);
         writeFile(path, "second");
-        const QString b = QuestionSetFile::keepUnreadableCopy(path, when);
+        const QString b = KeptFiles::keep(path, KeptFiles::unreadableTag, when, true);
         QCOMPARE(a, path + u".unreadable-20261224-183005"_s);
         QCOMPARE(b, path + u".unreadable-20261224-183005-2"_s);
         QCOMPARE(readFile(a), QByteArray("first"));
@@ -487,10 +517,13 @@ private slots:
             q->setCaption(u"Frage Nummer %1 mit einem langen Text"_s.arg(i));
             app.questions.append(q);
         }
+        QVERIFY(!app.hasUnstoredChanges());
         app.QuestionsChanged();
+        QVERIFY(app.hasUnstoredChanges());
         QCOMPARE(readFile(app.filePath()), before);
-        QCOMPARE(QDir(disk.path()).entryList({u"database.dat*"_s}, QDir::Files),
-                 QStringList{u"database.dat"_s});
+        QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{u"database.dat"_s} +
+                  (diskFull ? QStringList{u"filler"_s} : QStringList())));
         QCOMPARE(app.saveStatus().failures().size(), 1);
         QCOMPARE(app.saveStatus().failures().first().path, app.filePath());
         QCOMPARE(app.saveStatus().failures().first().reason,
@@ -503,9 +536,40 @@ private slots:
             QVERIFY(disk.setReadOnly(false));
         app.QuestionsChanged();
         QVERIFY(!app.saveStatus().failing());
+        QVERIFY(!app.hasUnstoredChanges());
         const QByteArray after = readFile(app.filePath());
         QVERIFY(after.contains("Frage Nummer 199"));
         QVERIFY(QJsonDocument::fromJson(after).isObject());
+    }
+
+    // Where nobody can be asked (the session ends), a set that cannot be
+    // saved is written aside: beside the file, else in the home folder.
+    void unstoredSetIsWrittenAside()
+    {
+        TmpfsMount disk(128);
+        if (!disk.isMounted())
+            QSKIP(qPrintable(u"cannot mount a tmpfs here: "_s + disk.error()));
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        const auto restoreHome = qScopeGuard([&] { qputenv("HOME", oldHome); });
+        App app(disk.path());
+        app.load();
+        const QDateTime when(QDate(2026, 12, 24), QTime(23, 59, 1));
+
+        app.gameName1 = u"NEU"_s;
+        QVERIFY(disk.setReadOnly(true));
+        app.QuestionsChanged();
+        QVERIFY(app.hasUnstoredChanges());
+        const QString inHome = app.writeUnstoredSetAside(when);
+        QCOMPARE(inHome, home.path() + u"/database.dat.unsaved-20261224-235901"_s);
+        QCOMPARE(readFile(inHome), QuestionSetFile::toBytes(app.questions, u"NEU"_s, u"WETTE"_s));
+
+        QVERIFY(disk.setReadOnly(false));
+        const QString beside = app.writeUnstoredSetAside(when);
+        QCOMPARE(beside, disk.path() + u"/database.dat.unsaved-20261224-235901"_s);
+        QCOMPARE(readFile(beside), readFile(inHome));
+        QCOMPARE(KeptFiles::list(disk.path()), QStringList{beside});
     }
 };
 

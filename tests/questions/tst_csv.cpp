@@ -1,8 +1,5 @@
-#include "Files.h"
 #include "questions/CsvReader.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -24,40 +21,6 @@ class tst_Csv : public QObject
     Q_OBJECT
 
 private slots:
-    // A file the host picks is read only when it is a regular file, and never
-    // beyond the cap: a FIFO would block the window, /dev/zero never ends.
-    void chosenFileIsReadSafely_data()
-    {
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<int>("expected");
-        QTest::newRow("regular") << u"regular"_s << int(ChosenFile::Read);
-        QTest::newRow("too large") << u"large"_s << int(ChosenFile::TooLarge);
-        QTest::newRow("fifo") << u"fifo"_s << int(ChosenFile::NotReadable);
-        QTest::newRow("link to /dev/zero") << u"zero"_s << int(ChosenFile::NotReadable);
-        QTest::newRow("missing") << u"missing"_s << int(ChosenFile::NotReadable);
-    }
-    void chosenFileIsReadSafely()
-    {
-        QFETCH(QString, kind);
-        QFETCH(int, expected);
-        QTemporaryDir dir;
-        const QString path = dir.filePath(u"antworten.csv"_s);
-        if (kind == u"regular"_s || kind == u"large"_s) {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(kind == u"large"_s ? QByteArray(101, 'x')
-                                       : QByteArrayLiteral("Torte;Kuchen\n"));
-        } else if (kind == u"fifo"_s) {
-            makeFifo(path);
-        } else if (kind == u"zero"_s) {
-            QVERIFY(QFile::link(u"/dev/zero"_s, path));
-        }
-        QByteArray bytes;
-        QCOMPARE(int(readChosenFile(path, 100, bytes)), expected);
-        if (expected == int(ChosenFile::Read))
-            QCOMPARE(bytes, QByteArrayLiteral("Torte;Kuchen\n"));
-    }
-
     void reads_data()
     {
         QTest::addColumn<QByteArray>("bytes");

@@ -191,8 +191,8 @@ private slots:
                  u"Die Datei ist zu groß, um importiert zu werden (mehr als 32 MiB)."_s);
         QCOMPARE(QuestionImport::fromFile(tmp.filePath(u"fehlt.csv"_s)).error,
                  u"Die Datei konnte nicht geöffnet werden."_s);
-        QCOMPARE(QuestionImport::fromFile(tmp.path()).error,
-                 u"Die Datei konnte nicht geöffnet werden."_s);
+        QVERIFY(QuestionImport::fromFile(tmp.path())
+                    .error.startsWith(u"Das ist keine gewöhnliche Datei"_s));
 
         const QString csv = tmp.filePath(u"fragen.csv"_s);
         writeFile(csv, "Frage;1;Antwort;3\n");

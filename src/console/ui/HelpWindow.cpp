@@ -2,6 +2,7 @@
 
 #include "questions/App.h"
 
+#include <QDir>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTextBrowser>
@@ -35,15 +36,22 @@ void showGuide()
     window->activateWindow();
 }
 
-void showAbout(QWidget *parent, const QString &dataFolder)
+void showAbout(QWidget *parent, const QString &dataFolder, const QStringList &keptFiles)
 {
+    QString kept;
+    if (!keptFiles.isEmpty()) {
+        kept = u"Dort aufbewahrte Fassungen der Fragensammlung und des Spielstands:\n"_s;
+        for (const QString &file : keptFiles)
+            kept += QDir::toNativeSeparators(file) + u'\n';
+        kept += u'\n';
+    }
     QMessageBox box(parent);
     box.setWindowTitle(u"Über Regiemonitor"_s);
     box.setIcon(QMessageBox::Information);
     box.setTextFormat(Qt::PlainText);
     box.setText(u"Regiemonitor %1"_s.arg(App::version()));
-    box.setInformativeText(u"Der Fragensatz liegt im Ordner:\n%1\n\n"
-                           "Lizenz: proprietär, alle Rechte vorbehalten."_s.arg(dataFolder));
+    box.setInformativeText(u"Der Fragensatz liegt im Ordner:\n%1\n\n%2"
+                           "Lizenz: proprietär, alle Rechte vorbehalten."_s.arg(dataFolder, kept));
     // The host may want to copy the folder into a file manager.
     box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     box.setStandardButtons(QMessageBox::Ok);

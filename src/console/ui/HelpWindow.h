@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 class QTextBrowser;
@@ -26,5 +27,6 @@ private:
 // Opens the guide (one window for the run, raised when asked again).
 void showGuide();
 
-// "Über Regiemonitor": version, the data folder as selectable text, the licence.
-void showAbout(QWidget *parent, const QString &dataFolder);
+// "Über Regiemonitor": version, the data folder and the files kept in it
+// (KeptFiles) as selectable text, the licence.
+void showAbout(QWidget *parent, const QString &dataFolder, const QStringList &keptFiles = {});

@@ -2,6 +2,7 @@
 
 #include "HelpWindow.h"
 #include "questions/App.h"
+#include "questions/KeptFiles.h"
 
 #include <QApplication>
 #include <QDir>
@@ -80,9 +81,9 @@ MainMenuBar::MainMenuBar(QWidget *parent) : QMenuBar(parent)
     HelpGuide->setShortcutContext(Qt::ApplicationShortcut);
     HelpAbout = HelpMenu->addAction(u"Über Regiemonitor"_s, this, [this] {
         const App *app = App::instance();
-        const QString folder =
-            app ? QDir::toNativeSeparators(QFileInfo(app->filePath()).absolutePath()) : QString();
-        showAbout(window(), folder);
+        const QString folder = app ? QFileInfo(app->filePath()).absolutePath() : QString();
+        showAbout(window(), QDir::toNativeSeparators(folder),
+                  app ? KeptFiles::list(folder) : QStringList());
     });
     HelpAbout->setMenuRole(QAction::AboutRole);
 }

@@ -4,6 +4,7 @@
 
 #include "MainMenuBar.h"
 #include "MessageBox.h"
+#include "Quitting.h"
 #include "TWListbox.h"
 #include "TechnikCheck.h"
 #include "board/ui/BeamerWindow.h"
@@ -295,12 +296,14 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    // The board window and the check go with the console.
-    if (mtechnikCheck)
-        mtechnikCheck->close();
-    if (mbeamerWindow)
-        mbeamerWindow->close();
+    // Nothing the host changed is lost without their word, and no other
+    // window (the board, the check, the guide, a notice) outlives the console.
+    if (!Quitting::unstoredChangesMayGo(*this) || !Quitting::closeOtherWindows(this)) {
+        event->ignore();
+        return;
+    }
     QMainWindow::closeEvent(event);
+    emit closed();
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)

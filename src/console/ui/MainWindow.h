@@ -137,6 +137,11 @@ public:
     QLabel *keyLegendLabel; // the keys of a round, while "Spielen" shows
     UpdateCheck *updateCheckUrlConnection = nullptr;
 
+signals:
+    // The host closed the console, and every other window with it: the
+    // program ends.
+    void closed();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -3,8 +3,11 @@
 
 #include "MainWindow.h"
 #include "MessageBox.h"
+#include "play/RoundFile.h"
+#include "questions/DataFolderLock.h"
 #include "questions/ModerationCards.h"
 #include "questions/QuestionExport.h"
+#include "questions/QuestionSetFile.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -125,11 +128,18 @@ void MainWindow::FileExport_Action()
 bool MainWindow::exportQuestionsTo(const QString &path)
 {
     const App &app = *App::instance();
-    // Exporting CSV over the program's own file would destroy the set.
-    if (QFileInfo(path).absoluteFilePath() == QFileInfo(app.filePath()).absoluteFilePath()) {
-        MessageBox::show(this, u"In die Fragensammlung des Programms selbst kann nicht "
-                               u"exportiert werden. Bitte wähle eine andere Datei."_s);
-        return false;
+    // Exporting over a file the program keeps would destroy the set or the
+    // round, or set the folder's lock free; links lead there as well.
+    const QString folder = QFileInfo(app.filePath()).absolutePath();
+    const QStringList ownFiles = {app.filePath(), RoundFile::pathIn(folder),
+                                  folder + u'/' + DataFolderLock::lockFileName()};
+    for (const QString &own : ownFiles) {
+        if (QuestionSetFile::writesOver(path, own)) {
+            MessageBox::show(this, u"In eine Datei, die das Programm selbst führt (die "
+                                   u"Fragensammlung, den Spielstand oder die Sperrdatei), kann "
+                                   u"nicht exportiert werden. Bitte wähle eine andere Datei."_s);
+            return false;
+        }
     }
     const QString suffix = QFileInfo(path).suffix().toLower();
     const QByteArray bytes =
@@ -138,7 +148,8 @@ bool MainWindow::exportQuestionsTo(const QString &path)
             : QuestionExport::toCsv(app.questions);
     if (!QuestionExport::writeFile(path, bytes)) {
         MessageBox::show(this, u"Die Datei konnte nicht geschrieben werden:\n"_s +
-                                   QDir::toNativeSeparators(path));
+                                   QDir::toNativeSeparators(path) + u"\n\n"_s +
+                                   QuestionSetFile::writeFailureReason(path, bytes.size()));
         return false;
     }
     return true;

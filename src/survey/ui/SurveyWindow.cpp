@@ -4,7 +4,7 @@
 #include "console/ui/MessageBox.h"
 #include "console/ui/TWListbox.h"
 #include "questions/App.h"
-#include "questions/CsvReader.h"
+#include "questions/ChosenFile.h"
 #include "survey/SurveyModel.h"
 
 #include <QAction>
@@ -322,18 +322,18 @@ void SurveyWindow::loadCsvButton_Action()
 
 bool SurveyWindow::loadCsvFile(const QString &path)
 {
-    QByteArray bytes;
-    switch (readChosenFile(path, maxCsvBytes, bytes)) {
-    case ChosenFile::NotReadable:
-        MessageBox::show(this, u"Die Datei kann nicht gelesen werden."_s);
-        return false;
-    case ChosenFile::TooLarge:
+    const ChosenFile file = readChosenFile(path, maxCsvBytes);
+    switch (file.status) {
+    case ChosenFile::Status::Read:
+        break;
+    case ChosenFile::Status::TooLarge:
         MessageBox::show(this, u"Die Datei ist zu groß für eine Umfrage (mehr als 10 MB)."_s);
         return false;
-    case ChosenFile::Read:
-        break;
+    default:
+        MessageBox::show(this, u"Die Datei kann nicht gelesen werden."_s);
+        return false;
     }
-    const QList<SurveyQuestion> questions = SurveyForm::questionsFromCsv(bytes);
+    const QList<SurveyQuestion> questions = SurveyForm::questionsFromCsv(file.bytes);
     if (questions.isEmpty()) {
         MessageBox::show(this, u"In der Datei stehen keine Antworten."_s);
         return false;
