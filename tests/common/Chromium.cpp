@@ -19,14 +19,16 @@ Chromium::Chromium()
         return;
     }
     mprocess.setProgram(program);
-    mprocess.setArguments(
-        {u"--headless=new"_s, u"--no-sandbox"_s, u"--disable-gpu"_s, u"--disable-quic"_s,
-         u"--no-first-run"_s, u"--disable-background-networking"_s, u"--disable-component-update"_s,
-         u"--disable-sync"_s, u"--disable-dev-shm-usage"_s, u"--mute-audio"_s,
-         u"--host-resolver-rules=MAP * ~NOTFOUND"_s, u"--user-data-dir="_s + mprofile.path(),
-         u"--remote-debugging-port=0"_s, u"about:blank"_s});
-    mprocess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    mprocess.setArguments({u"--headless=new"_s, u"--no-sandbox"_s, u"--disable-gpu"_s,
+                           u"--disable-quic"_s, u"--no-first-run"_s,
+                           u"--disable-background-networking"_s, u"--disable-component-update"_s,
+                           u"--disable-sync"_s, u"--disable-dev-shm-usage"_s, u"--mute-audio"_s,
+                           u"--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1"_s,
+                           u"--user-data-dir="_s + mprofile.path(), u"--remote-debugging-port=0"_s,
+                           u"about:blank"_s});
+    // The browser's own complaints (no system bus here) go to a file.
     mprocess.setStandardOutputFile(QProcess::nullDevice());
+    mprocess.setStandardErrorFile(mprofile.filePath(u"stderr.txt"_s));
     mprocess.start();
     if (!mprocess.waitForStarted(30000)) {
         merror = u"chromium did not start"_s;

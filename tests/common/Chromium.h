@@ -16,7 +16,7 @@ class ChromiumPage;
 // Debian's chromium, headless, driven over its DevTools protocol (JSON over a
 // WebSocket) with Qt's own QWebSocket. Each page lives in a browser context
 // of its own, so that pages do not share their storage, as two phones would
-// not. The browser resolves no host names: it reaches addresses only.
+// not. The browser resolves no host names and reaches no address but loopback.
 class Chromium
 {
 public:

@@ -9,6 +9,7 @@
 #include "board/ui/BeamerWindow.h"
 #include "play/ui/playControl.h"
 #include "questions/RowTexts.h"
+#include "remote/ui/RemoteWindow.h"
 #include "survey/ui/SurveyWindow.h"
 #include "update/UpdateCheck.h"
 #include "update/ui/UpdateWindow.h"
@@ -48,7 +49,10 @@ MainWindow::MainWindow(const ConsoleServices &services, QWidget *parent)
     Event_Open();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    delete mremoteWindow; // before the play panel it follows
+}
 
 void MainWindow::Layout()
 {
@@ -185,6 +189,18 @@ void MainWindow::createControls()
     technikCheckButton->setAutoDefault(false);
     manchors.add(technikCheckButton, {870, 58, 140, 20}, R | T);
     technikCheckButton->raise();
+    // Beside it: the phone as remote control, and how many phones are in.
+    remoteButton = new QPushButton(u"Fernbedienung…"_s, mplayTab);
+    named(remoteButton, "remoteButton");
+    remoteButton->setAutoDefault(false);
+    remoteButton->setToolTip(u"Die Runde vom Telefon aus steuern (Strg+R)"_s);
+    manchors.add(remoteButton, {720, 58, 140, 20}, R | T);
+    remoteButton->raise();
+    remoteStatusLabel = new QLabel(mplayTab);
+    named(remoteStatusLabel, "remoteStatusLabel");
+    remoteStatusLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    manchors.add(remoteStatusLabel, {410, 58, 300, 20}, R | T);
+    remoteStatusLabel->hide();
 
     showCutTexts();
     // One line in the margin below the tabs.
@@ -213,6 +229,8 @@ void MainWindow::connectHandlers()
     connect(MainMenuBar::shared()->TechnikCheckAction, &QAction::triggered, this,
             &MainWindow::openTechnikCheck);
     connect(mainPanel, &QTabWidget::currentChanged, this, &MainWindow::updateKeyLegend);
+    connect(remoteButton, &QPushButton::clicked, this, &MainWindow::openRemote);
+    connect(MainMenuBar::shared()->FileRemote, &QAction::triggered, this, &MainWindow::openRemote);
     connect(playControl1->keysCheckbox, &QCheckBox::toggled, this, &MainWindow::updateKeyLegend);
     connect(gameName1Field, &QLineEdit::textEdited, this, &MainWindow::gameName1Field_TextChange);
     connect(gameName2Field, &QLineEdit::textEdited, this, &MainWindow::gameName2Field_TextChange);
@@ -295,9 +313,13 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    // The board window and the check go with the console.
+    // The board window, the check and the remote go with the console.
     if (mtechnikCheck)
         mtechnikCheck->close();
+    if (mremoteWindow) {
+        mremoteWindow->end();
+        mremoteWindow->close();
+    }
     if (mbeamerWindow)
         mbeamerWindow->close();
     QMainWindow::closeEvent(event);
@@ -428,6 +450,28 @@ TechnikCheck *MainWindow::openTechnikCheck()
     mtechnikCheck->raise();
     mtechnikCheck->activateWindow();
     return mtechnikCheck;
+}
+
+RemoteWindow *MainWindow::remoteWindow() const
+{
+    return mremoteWindow;
+}
+
+RemoteWindow *MainWindow::openRemote()
+{
+    if (!mremoteWindow) {
+        mremoteWindow = new RemoteWindow(*playControl1, mservices.remoteAddresses, this);
+        connect(mremoteWindow, &RemoteWindow::statusChanged, this, [this](const QString &text) {
+            remoteStatusLabel->setText(text);
+            remoteStatusLabel->setVisible(!text.isEmpty());
+            remoteStatusLabel->raise();
+        });
+    }
+    mremoteWindow->start();
+    mremoteWindow->show();
+    mremoteWindow->raise();
+    mremoteWindow->activateWindow();
+    return mremoteWindow;
 }
 
 void MainWindow::setBeamerWindow(BeamerWindow *window)
