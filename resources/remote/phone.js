@@ -115,14 +115,20 @@ function showPairing(text, code, canAsk) {
   $('askAgain').hidden = !canAsk;
 }
 
-function connect() {
-  clearTimeout(retryTimer);
+// Lets go of the connection; nothing it still delivers is looked at.
+function dropSocket() {
   if (socket) {
     socket.onmessage = socket.onclose = null;
     socket.close();
+    socket = null;
   }
   admitted = false;
   session = null;
+}
+
+function connect() {
+  clearTimeout(retryTimer);
+  dropSocket();
   pairing = null;
   if (!ended) setConnection(retries ? 'lost' : 'connecting', retries ? 'Verbindung getrennt – verbinde neu …' : 'Verbinde …');
   const ws = new WebSocket(`ws://${window.location.host}/ws`);
@@ -134,13 +140,7 @@ function connect() {
 // The connection is gone or silent: the buttons go off at once (nothing a
 // tap does now is sent later), and a new connection follows by itself.
 function lost() {
-  if (socket) {
-    socket.onmessage = socket.onclose = null;
-    socket.close();
-    socket = null;
-  }
-  admitted = false;
-  session = null;
+  dropSocket();
   if (ended) return;
   setConnection('lost', 'Verbindung getrennt – verbinde neu …');
   clearTimeout(retryTimer);
@@ -152,14 +152,9 @@ function send(object) {
   socket.send(JSON.stringify(object));
 }
 
-function end(state, text, canAsk) {
+function end(text, canAsk) {
   ended = true;
-  if (socket) {
-    socket.onmessage = socket.onclose = null;
-    socket.close();
-    socket = null;
-  }
-  admitted = false;
+  dropSocket();
   setConnection('ended', text);
   showPairing(text, '', canAsk);
 }
@@ -193,7 +188,7 @@ function greet(message) {
     return;
   }
   if (!key) {
-    end('ended', 'Bitte den QR-Code am Pult scannen.', false);
+    end('Bitte den QR-Code am Pult scannen.', false);
     return;
   }
   const ours = x25519.keygen();
@@ -235,25 +230,25 @@ function sentAway(why) {
   switch (why) {
   case 'key':
     forgetAll();
-    return end('ended', 'Dieser Code gilt nicht mehr. Bitte den QR-Code am Pult neu scannen.', false);
+    return end('Dieser Code gilt nicht mehr. Bitte den QR-Code am Pult neu scannen.', false);
   case 'newKey':
     forgetAll();
-    return end('ended', 'Am Pult gibt es einen neuen Code. Bitte den QR-Code neu scannen.', false);
+    return end('Am Pult gibt es einen neuen Code. Bitte den QR-Code neu scannen.', false);
   case 'off':
     forgetAll();
-    return end('ended', 'Die Fernbedienung wurde am Pult beendet.', false);
+    return end('Die Fernbedienung wurde am Pult beendet.', false);
   case 'host':
-    return end('ended', 'Am Pult abgelehnt.', true);
+    return end('Am Pult abgelehnt.', true);
   case 'timeout':
-    return end('ended', 'Am Pult wurde nicht rechtzeitig zugelassen.', true);
+    return end('Am Pult wurde nicht rechtzeitig zugelassen.', true);
   case 'busy':
-    return end('ended', 'Am Pult warten schon andere Telefone. Bitte gleich noch einmal.', true);
+    return end('Am Pult warten schon andere Telefone. Bitte gleich noch einmal.', true);
   case 'disconnected':
     store.removeItem(storedPhone);
-    return end('ended', 'Am Pult getrennt.', true);
+    return end('Am Pult getrennt.', true);
   default:
     store.removeItem(storedPhone);
-    return end('ended', 'Dieses Telefon ist am Pult nicht zugelassen.', Boolean(key));
+    return end('Dieses Telefon ist am Pult nicht zugelassen.', Boolean(key));
   }
 }
 
@@ -274,6 +269,7 @@ function tap(name, row) {
 
 let shownQuestions = '';
 let activeQuestion = -1;
+let boardOpen = true;
 
 function render(state) {
   const onBoard = state.question >= 0;
@@ -301,7 +297,8 @@ function render(state) {
     activeQuestion = state.question;
     renderQuestions(state.questions, state.question);
   }
-  if (!state.boardOpen) showNotice('Am Pult ist das Beamer-Fenster zu.');
+  if (!state.boardOpen && boardOpen) showNotice('Am Pult ist das Beamer-Fenster zu.');
+  boardOpen = state.boardOpen;
 }
 
 function renderQuestions(questions, active) {
@@ -346,7 +343,8 @@ setInterval(() => {
   if (admitted && Date.now() - lastHeard > silenceMs) lost();
 }, 1000);
 document.addEventListener('visibilitychange', () => {
-  if (document.visibilityState === 'visible' && !ended && !admitted) connect();
+  // Back from the lock screen: at once, not after the next retry.
+  if (document.visibilityState === 'visible' && !ended && !socket) connect();
 });
 
 setConnection('connecting', 'Verbinde …');

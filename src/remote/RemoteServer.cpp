@@ -27,6 +27,7 @@ constexpr PageFile pageFiles[] = {
     {"/noble.js", u":/remote/vendor/noble.js", "text/javascript; charset=utf-8"},
 };
 constexpr QByteArrayView webSocketPath = "/ws";
+constexpr int closeGraceMs = 2000;
 
 struct Head
 {
@@ -147,6 +148,7 @@ void RemoteServer::stop()
     mkey.clear();
     const bool hadPhones = !mphones.isEmpty();
     mphones.clear();
+    mnextPhoneNumber = 1;
     mhousekeeping.stop();
     if (hadPhones)
         emit phonesChanged();
@@ -200,6 +202,7 @@ void RemoteServer::newKey()
         drop(id);
     }
     mphones.clear();
+    mnextPhoneNumber = 1;
     emit phonesChanged();
 }
 
@@ -253,10 +256,8 @@ void RemoteServer::admit(int requestId)
         return;
     Connection &connection = it->second;
     connection.requestId = 0;
-    PairedPhone phone = connection.link->offeredPhone();
-    phone.number = mnextPhoneNumber++;
     connection.socket->sendTextMessage(
-        QString::fromUtf8(connection.link->admit(phone.number, now())));
+        QString::fromUtf8(connection.link->admit(mnextPhoneNumber++, now())));
     mphones.append(connection.link->offeredPhone());
     connection.lastHeard = now();
     sendState(connection);
@@ -559,13 +560,16 @@ void RemoteServer::drop(int id)
         socket->disconnectFromHost();
     };
     if (connection.socket) {
-        connection.socket->disconnect(this);
-        connect(connection.socket, &QWebSocket::disconnected, connection.socket,
-                &QObject::deleteLater);
-        if (connection.socket->state() == QAbstractSocket::UnconnectedState)
-            connection.socket->deleteLater();
-        else
-            connection.socket->close();
+        QWebSocket *socket = connection.socket;
+        socket->disconnect(this);
+        connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+        if (socket->state() == QAbstractSocket::UnconnectedState) {
+            socket->deleteLater();
+        } else {
+            socket->close();
+            // A peer that never answers the closing handshake is cut off.
+            QTimer::singleShot(closeGraceMs, socket, [socket] { socket->abort(); });
+        }
     } else if (connection.tcp && connection.stage == Stage::Http) {
         closeGently(connection.tcp);
     } else if (connection.tcp) {

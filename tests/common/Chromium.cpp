@@ -124,7 +124,7 @@ QJsonObject Chromium::call(const QString &method, const QJsonObject &params, con
     return reply;
 }
 
-std::unique_ptr<ChromiumPage> Chromium::newPage(QSize viewport)
+std::unique_ptr<ChromiumPage> Chromium::newPage(QSize viewport, int scale)
 {
     const QString context = call(u"Target.createBrowserContext"_s)
                                 .value("result"_L1)
@@ -149,7 +149,7 @@ std::unique_ptr<ChromiumPage> Chromium::newPage(QSize viewport)
     page->call(u"Emulation.setDeviceMetricsOverride"_s,
                {{"width"_L1, viewport.width()},
                 {"height"_L1, viewport.height()},
-                {"deviceScaleFactor"_L1, 2},
+                {"deviceScaleFactor"_L1, scale},
                 {"mobile"_L1, true},
                 {"screenOrientation"_L1,
                  QJsonObject{{"type"_L1, u"portraitPrimary"_s}, {"angle"_L1, 0}}}});

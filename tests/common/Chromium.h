@@ -26,8 +26,9 @@ public:
     // Empty when the browser runs; else why it does not.
     QString error() const { return merror; }
 
-    // A new page at a phone's viewport, held upright.
-    std::unique_ptr<ChromiumPage> newPage(QSize viewport = {390, 844});
+    // A new page at a phone's viewport, held upright, with `scale` device
+    // pixels to a CSS pixel.
+    std::unique_ptr<ChromiumPage> newPage(QSize viewport = {390, 844}, int scale = 2);
 
     // One protocol call; `session` addresses a page. Waits up to `timeoutMs`.
     QJsonObject call(const QString &method, const QJsonObject &params = {},

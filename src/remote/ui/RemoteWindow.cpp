@@ -133,7 +133,7 @@ void RemoteWindow::listenOnChosenAddress()
         mserver->stop();
     } else if (!mserver->isListening() || mserver->address() != mchoices.at(index).address) {
         // Another network is another address: the phones scan anew.
-        mserver->start(mchoices.at(index).address);
+        mstartFailed = !mserver->start(mchoices.at(index).address);
     }
     showAddress();
     showPhones();
@@ -141,6 +141,7 @@ void RemoteWindow::listenOnChosenAddress()
 
 void RemoteWindow::end()
 {
+    mstartFailed = false;
     mserver->stop();
     showAddress();
     showPhones();
@@ -157,10 +158,12 @@ void RemoteWindow::showAddress()
     qrCode->setText(url.toLatin1());
     addressLabel->setText(url);
     if (!mserver->isListening()) {
-        qrCode->setPlaceholder(mchoices.isEmpty()
-                                   ? u"Kein Netzwerk gefunden. WLAN einschalten oder einen "
-                                     u"Hotspot starten, dann „Neu suchen“."_s
-                                   : u"Die Fernbedienung ist aus."_s);
+        qrCode->setPlaceholder(
+            mchoices.isEmpty() ? u"Kein Netzwerk gefunden. WLAN einschalten oder einen "
+                                 u"Hotspot starten, dann „Neu suchen“."_s
+            : mstartFailed ? u"Auf dieser Adresse kann das Programm nicht lauschen. "
+                             u"Bitte ein anderes Netzwerk wählen."_s
+                           : u"Die Fernbedienung ist aus."_s);
     }
     newCodeButton->setEnabled(isOn());
     endButton->setEnabled(isOn());

@@ -74,4 +74,5 @@ private:
     QVBoxLayout *mphoneRows;
     QWidget *mphoneBox;
     std::map<int, QPointer<QMessageBox>> mquestions;
+    bool mstartFailed = false;
 };
