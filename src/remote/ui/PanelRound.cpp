@@ -97,18 +97,17 @@ QString PanelRound::whyNot(const RemoteCommand &command) const
     if (pick) {
         if (mpanel.introTimer.isActive())
             return duringIntro;
+        const bool picked = command.kind == RemoteCommand::Kind::Pick;
+        if (picked && command.row >= mpanel.questionsListbox->rowCount())
+            return u"Diese Frage gibt es nicht mehr."_s;
+        if (picked && mpanel.questionsListbox->rows()->cellCheck(command.row))
+            return u"Diese Frage ist schon auf dem Beamer."_s;
         if (!mpanel.questionsListbox->isEnabled() && mpanel.openPoints() <= 0)
             return u"Erst die Frage zurückziehen."_s;
         const auto &questions = App::instance()->questions;
-        if (command.kind == RemoteCommand::Kind::Pick) {
-            if (command.row >= mpanel.questionsListbox->rowCount())
-                return u"Diese Frage gibt es nicht mehr."_s;
-            if (command.row >= 0 && mpanel.questionsListbox->rows()->cellCheck(command.row))
-                return u"Diese Frage ist schon auf dem Beamer."_s;
-        } else if (std::all_of(questions.cbegin(), questions.cend(),
-                               [this](const auto &q) { return mpanel.isPlayed(q.get()); })) {
+        if (!picked && std::all_of(questions.cbegin(), questions.cend(),
+                                   [this](const auto &q) { return mpanel.isPlayed(q.get()); }))
             return u"Alle Fragen wurden schon gespielt. Bitte eine aus der Liste wählen."_s;
-        }
         return {};
     }
     switch (command.step) {
