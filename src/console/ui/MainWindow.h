@@ -36,7 +36,7 @@ struct ConsoleServices
     QUrl homepageUrl;
     RoundFile *roundFile = nullptr; // none: the round is not kept on disk
     // Where the remote control may listen; none: this machine's networks.
-    std::function<QList<NetworkChoice::Address>()> remoteAddresses;
+    std::function<QList<NetworkChoice::Address>()> remoteAddresses = nullptr;
 };
 
 // The host's console: the question editor on "Vorbereiten", the board
