@@ -5,6 +5,7 @@
 #include "QrReader.h"
 #include "RawHttp.h"
 #include "RemoteConsole.h"
+#include "RoundLine.h"
 #include "console/ui/MainMenuBar.h"
 #include "remote/ui/QrCodeWidget.h"
 
@@ -34,25 +35,11 @@ Snapshot snapshot(RemoteConsole &c)
     return {c.w->beamerWindow()->grab().toImage(), c.roundBytes(), c.f->sounds.log};
 }
 
-// Everything a step may change, in one line.
+// Everything a step may change, and the large crosses.
 QString state(RemoteConsole &c)
 {
-    const playControl &p = *c.p;
-    QString shown;
-    for (int r = 0; r < p.answersListbox->rows()->rowCount(); ++r)
-        shown += p.answersListbox->rows()->cellCheck(r) ? u'1' : u'0';
-    return u"q=%1 open=%2 left=%3/%4 right=%5/%6 board=%7 shown=%8 intro=%9 cross=%10"_s
-        .arg(p.questionIndex())
-        .arg(p.openPoints())
-        .arg(p.leftPoints())
-        .arg(p.leftWrong())
-        .arg(p.rightPoints())
-        .arg(p.rightWrong())
-        .arg(c.holder().state())
-        .arg(shown.isEmpty() ? u"-"_s : shown)
-        .arg(p.introTimer.isActive() ? p.introTimer.stepCounter >= 1000000 ? u"stopping"_s : u"on"_s
-                                     : u"off"_s)
-        .arg(c.holder().xMiddleWrongCount());
+    return roundLine(*c.p, c.holder()) +
+           QStringLiteral(" cross=%1").arg(c.holder().xMiddleWrongCount());
 }
 
 struct Step
