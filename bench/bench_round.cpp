@@ -1,7 +1,7 @@
 // The show's hot paths: uncovering an answer (with Space in the list, and
 // with its key "1" to "5") until both board views have painted it, and the
 // intro's length measured with its real timer.
-#include "BenchSupport.h"
+#include "ShowBench.h"
 #include "board/BeamerControlHolder.h"
 #include "board/ui/BeamerWindow.h"
 #include "board/ui/PcmSoundLibrary.h"
@@ -19,20 +19,6 @@
 #include <functional>
 
 namespace {
-// Counts the paints of a widget.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget *w) { w->installEventFilter(this); }
-    int paints = 0;
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        if (e->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
 void pressSpace(QWidget *target)
 {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
@@ -43,21 +29,9 @@ void pressSpace(QWidget *target)
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
-    QTemporaryDir folder;
-    App app(folder.path());
-    app.questions = Bench::germanQuestionSet(20);
-    app.createBeamerControlHolder();
-    PcmSoundLibrary sounds(QCoreApplication::applicationDirPath() +
-                           QStringLiteral("/../resources/sounds"));
-    playControl panel(sounds);
-    panel.resize(1010, 550);
-    panel.refillQuestions();
-    panel.show();
-    BeamerWindow board;
-    board.setGeometry(0, 0, 3840, 2160);
-    board.show();
-    panel.preloadSounds(); // as the main window does once it is shown
-    QApplication::processEvents();
+    ShowBench show;
+    playControl &panel = show.panel;
+    BeamerWindow &board = show.board;
 
     // Several questions, each picked, its pause spent, and every answer
     // uncovered for the first time by `uncover(row)`; the times from the
@@ -116,7 +90,7 @@ int main(int argc, char *argv[])
 
     // The intro with its real timer, from the press to the blank board.
     QApplication::processEvents();
-    BeamerControlHolder &holder = *app.beamerControlHolder();
+    BeamerControlHolder &holder = *show.app.beamerControlHolder();
     QElapsedTimer intro;
     intro.start();
     panel.introButton_Action();

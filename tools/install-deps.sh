@@ -8,7 +8,8 @@ qt6-base-dev qt6-multimedia-dev qt6-translations-l10n libpulse-dev
 gstreamer1.0-plugins-base gstreamer1.0-plugins-good
 fonts-liberation2 xvfb xauth pulseaudio pulseaudio-utils
 sox libsox-fmt-mp3 lame bc imagemagick openssl strace
-desktop-file-utils appstream file clang-format poppler-utils"
+desktop-file-utils appstream file clang-format poppler-utils
+qt6-websockets-dev libqrencode-dev libssl-dev chromium zbar-tools"
 
 # `install-deps.sh fuzz` adds the compiler and runtime of the fuzzer.
 if [ "${1:-}" = fuzz ]; then

@@ -1,7 +1,9 @@
 // Writes pictures of the board in every mode and of the console, for the
 // README and for looking at changes. With --desktop it shows the real
-// windows and photographs the whole screen (run it under xvfb-run).
+// windows and photographs the whole screen (run it under xvfb-run). With
+// --remote: the remote control's window and the phone page in chromium.
 #include "BoardScenes.h"
+#include "Chromium.h"
 #include "board/BoardRenderer.h"
 #include "board/Sound.h"
 #include "board/ui/BeamerWindow.h"
@@ -11,6 +13,7 @@
 #include "console/ui/TechnikCheck.h"
 #include "play/ui/playControl.h"
 #include "questions/App.h"
+#include "remote/ui/RemoteWindow.h"
 #include "survey/SurveyModel.h"
 #include "survey/ui/SurveyWindow.h"
 
@@ -21,7 +24,9 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -76,8 +81,17 @@ bool boardPictures(const QString &folder)
 MainWindow *showConsole(App &app, SoundLibrary &sounds)
 {
     MainWindow *window = nullptr;
+    ConsoleServices services{&sounds, nullptr, {}, {}};
+    // The remote control listens on this machine only.
+    services.remoteAddresses = [] {
+        NetworkChoice::Address loopback;
+        loopback.address = QHostAddress::LocalHost;
+        loopback.interfaceName = QStringLiteral("lo");
+        loopback.label = QStringLiteral("127.0.0.1 – nur dieser Rechner (Beispiel)");
+        return QList<NetworkChoice::Address>{loopback};
+    };
     app.Event_Open([&] {
-        window = new MainWindow(ConsoleServices{&sounds, nullptr, {}, {}});
+        window = new MainWindow(services);
         return window;
     });
     window->move(0, 0);
@@ -145,6 +159,70 @@ bool consolePictures(const QString &folder, bool desktop)
              save(board->grab().toImage(), folder + QStringLiteral("/board-window.png"));
     }
     // Deleted without closing: a round in play would ask first.
+    delete window;
+    return ok;
+}
+
+// The phone as remote control: the window with the QR code, and the phone
+// page in headless chromium, let in at the console, with a round in play.
+// With --desktop the windows stand on the screen beside the phone's picture.
+bool remotePictures(const QString &folder, bool desktop)
+{
+    QTemporaryDir data;
+    App app(data.path());
+    SilentSounds sounds;
+    MainWindow *window = showConsole(app, sounds);
+    window->mainPanel->setCurrentIndex(1);
+    window->playOpenWindow_Action();
+    window->beamerWindow()->setGeometry(window->width() + 20, 0, 640, 360);
+    RemoteWindow *remote = window->openRemote();
+    remote->move(window->width() + 20, 420);
+    settle();
+    bool ok =
+        desktop || save(remote->grab().toImage(), folder + QStringLiteral("/remote-window.png"));
+
+    Chromium browser;
+    if (!browser.error().isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(browser.error()));
+        return false;
+    }
+    auto phone = browser.newPage({390, 844}, 1);
+    phone->navigate(remote->server().pageUrl().toString());
+    QMessageBox *question = nullptr;
+    QElapsedTimer waited;
+    waited.start();
+    while (!question && waited.elapsed() < 30000) {
+        settle(50);
+        question = window->findChild<QMessageBox *>(QStringLiteral("pairingQuestion"));
+    }
+    if (!question)
+        return false;
+    settle();
+    if (!desktop)
+        ok =
+            ok && save(question->grab().toImage(), folder + QStringLiteral("/remote-question.png"));
+    question->buttons().constFirst()->click(); // "Zulassen"
+    if (!phone->waitFor(QStringLiteral("document.body.dataset.connection === 'connected'")))
+        return false;
+
+    playControl &panel = *window->playControl1;
+    panel.pickQuestion(1);
+    panel.answerShowTimer_Action();
+    phone->tap(QStringLiteral("#answers .answer[data-row='0']"));
+    phone->waitFor(QStringLiteral("document.querySelector('#answers .answer.visible')"));
+    panel.leftPointsAdd_Action();
+    phone->tap(QStringLiteral("#answers .answer[data-row='2']"));
+    phone->tap(QStringLiteral("[data-do='wrongRight']"));
+    phone->waitFor(QStringLiteral("document.querySelectorAll('#rightCrosses i.lit').length === 1"));
+    phone->evaluate(QStringLiteral("window.scrollTo(0, 0)"));
+    settle();
+    ok = ok && save(phone->screenshot(), folder + QStringLiteral("/remote-phone.png"));
+    if (desktop) {
+        settle();
+        ok = ok && save(QGuiApplication::primaryScreen()->grabWindow(0).toImage(),
+                        folder + QStringLiteral("/remote-desktop.png"));
+    }
+    phone.reset();
     delete window;
     return ok;
 }
@@ -273,6 +351,8 @@ int main(int argc, char *argv[])
                                ? args.last()
                                : QStringLiteral("screenshots");
     QDir().mkpath(folder);
+    if (args.contains(QStringLiteral("--remote")))
+        return remotePictures(folder, desktop) ? 0 : 1;
     if (!surveyCsv.isEmpty())
         return surveyPictures(folder, surveyCsv, desktop) ? 0 : 1;
     if (desktop)

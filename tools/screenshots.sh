@@ -15,6 +15,11 @@ QT_QPA_PLATFORM=offscreen "$build/tools/regiemonitor_screenshots" --survey=docs/
 cp "$out/survey-window.png" docs/survey.png
 xvfb-run -a -s "-screen 0 2000x700x24" "$build/tools/regiemonitor_screenshots" --desktop \
     --survey=docs/umfrage-beispiel.csv "$out"
+# The remote control: its window and the phone page in headless chromium.
+QT_QPA_PLATFORM=offscreen "$build/tools/regiemonitor_screenshots" --remote "$out"
+for picture in remote-phone remote-window; do
+    cp "$out/$picture.png" "docs/$picture.png"
+done
 for picture in console-prepare console-play board-answers board-answers_crosses board-title_short desktop \
     console-flagged technik-check board-testpicture; do
     cp "$out/$picture.png" "docs/$picture.png"

@@ -70,7 +70,7 @@ void collectCaptions(QWidget *root, QStringList &captions)
 }
 
 // The string literals of the program's sources: the texts of message boxes
-// and dialogs that only exist while they are shown.
+// and dialogs that only exist while they are shown; and the phone page.
 QString sourceLiterals()
 {
     QString all;
@@ -84,6 +84,12 @@ QString sourceLiterals()
         const QString code = QString::fromUtf8(file.readAll());
         for (auto m = literal.globalMatch(code); m.hasNext();)
             all += m.next().captured(1) + u'\n';
+    }
+    // The phone page of the remote control speaks to the host as well.
+    for (const QString &page : {u":/remote/index.html"_s, u":/remote/phone.js"_s}) {
+        QFile file(page);
+        if (file.open(QIODevice::ReadOnly))
+            all += QString::fromUtf8(file.readAll());
     }
     return all;
 }

@@ -2,6 +2,7 @@
 // board window open, and what the panel, the board and the cues do.
 #include "ConsoleFixture.h"
 #include "ModalAnswerer.h"
+#include "RoundLine.h"
 #include "board/ui/BeamerWindow.h"
 #include "play/ui/playControl.h"
 
@@ -72,24 +73,7 @@ struct KeyConsole
     ListboxModel &answerMarks() const { return *p.answersListbox->rows(); }
 
     // Everything a key may change, in one line.
-    QString state() const
-    {
-        QString shown;
-        for (int r = 0; r < answerMarks().rowCount(); ++r)
-            shown += answerMarks().cellCheck(r) ? u'1' : u'0';
-        const QString intro = !p.introTimer.isActive()              ? u"off"_s
-                              : p.introTimer.stepCounter >= 1000000 ? u"stopping"_s
-                                                                    : u"on"_s;
-        return u"q=%1 open=%2 left=%3/%4 right=%5/%6 board=%7 shown=%8 intro=%9"_s
-            .arg(p.questionIndex())
-            .arg(p.openPoints())
-            .arg(p.leftPoints())
-            .arg(p.leftWrong())
-            .arg(p.rightPoints())
-            .arg(p.rightWrong())
-            .arg(holder().state())
-            .arg(shown.isEmpty() ? u"-"_s : shown, intro);
-    }
+    QString state() const { return roundLine(p, holder()); }
 
     // The cues started and stopped, without the volume changes.
     QStringList takeCues()

@@ -6,7 +6,7 @@
 class QAction;
 
 // The program's one menu bar: "&File" with "&Quit", the question set's
-// import, export and cards and "Umfrage auswerten…"; "&Edit" with the
+// import, export and cards, "Umfrage auswerten…" and "Fernbedienung…"; "&Edit" with the
 // standard editing commands, which act on the text field that has the focus;
 // "Technik-Check…"; and "Hilfe" with the host's guide and the about box. The
 // main window connects the question-set items to its own handlers.
@@ -24,6 +24,7 @@ public:
     QAction *FileExport;
     QAction *FilePrintCards;
     QAction *FileSurvey; // "Umfrage auswerten…": the console opens its window
+    QAction *FileRemote; // "Fernbedienung…": the console opens its window
     QMenu *EditMenu;
     QAction *EditUndo;
     QAction *EditCut;

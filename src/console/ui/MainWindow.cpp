@@ -10,6 +10,7 @@
 #include "board/ui/BeamerWindow.h"
 #include "play/ui/playControl.h"
 #include "questions/RowTexts.h"
+#include "remote/ui/RemoteWindow.h"
 #include "survey/ui/SurveyWindow.h"
 #include "update/UpdateCheck.h"
 #include "update/ui/UpdateWindow.h"
@@ -49,7 +50,10 @@ MainWindow::MainWindow(const ConsoleServices &services, QWidget *parent)
     Event_Open();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    delete mremoteWindow; // before the play panel it follows
+}
 
 void MainWindow::Layout()
 {
@@ -186,6 +190,18 @@ void MainWindow::createControls()
     technikCheckButton->setAutoDefault(false);
     manchors.add(technikCheckButton, {870, 58, 140, 20}, R | T);
     technikCheckButton->raise();
+    // Beside it: the phone as remote control, and how many phones are in.
+    remoteButton = new QPushButton(u"Fernbedienung…"_s, mplayTab);
+    named(remoteButton, "remoteButton");
+    remoteButton->setAutoDefault(false);
+    remoteButton->setToolTip(u"Die Runde vom Telefon aus steuern (Strg+R)"_s);
+    manchors.add(remoteButton, {720, 58, 140, 20}, R | T);
+    remoteButton->raise();
+    remoteStatusLabel = new QLabel(mplayTab);
+    named(remoteStatusLabel, "remoteStatusLabel");
+    remoteStatusLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    manchors.add(remoteStatusLabel, {410, 58, 300, 20}, R | T);
+    remoteStatusLabel->hide();
 
     showCutTexts();
     // One line in the margin below the tabs.
@@ -214,6 +230,8 @@ void MainWindow::connectHandlers()
     connect(MainMenuBar::shared()->TechnikCheckAction, &QAction::triggered, this,
             &MainWindow::openTechnikCheck);
     connect(mainPanel, &QTabWidget::currentChanged, this, &MainWindow::updateKeyLegend);
+    connect(remoteButton, &QPushButton::clicked, this, &MainWindow::openRemote);
+    connect(MainMenuBar::shared()->FileRemote, &QAction::triggered, this, &MainWindow::openRemote);
     connect(playControl1->keysCheckbox, &QCheckBox::toggled, this, &MainWindow::updateKeyLegend);
     connect(gameName1Field, &QLineEdit::textEdited, this, &MainWindow::gameName1Field_TextChange);
     connect(gameName2Field, &QLineEdit::textEdited, this, &MainWindow::gameName2Field_TextChange);
@@ -298,7 +316,14 @@ void MainWindow::closeEvent(QCloseEvent *event)
     }
     // Nothing the host changed is lost without their word, and no other
     // window (the board, the check, the guide, a notice) outlives the console.
-    if (!Quitting::unstoredChangesMayGo(*this) || !Quitting::closeOtherWindows(this)) {
+    if (!Quitting::unstoredChangesMayGo(*this)) {
+        event->ignore();
+        return;
+    }
+    // The remote stops serving: its window alone only hides.
+    if (mremoteWindow)
+        mremoteWindow->end();
+    if (!Quitting::closeOtherWindows(this)) {
         event->ignore();
         return;
     }
@@ -431,6 +456,28 @@ TechnikCheck *MainWindow::openTechnikCheck()
     mtechnikCheck->raise();
     mtechnikCheck->activateWindow();
     return mtechnikCheck;
+}
+
+RemoteWindow *MainWindow::remoteWindow() const
+{
+    return mremoteWindow;
+}
+
+RemoteWindow *MainWindow::openRemote()
+{
+    if (!mremoteWindow) {
+        mremoteWindow = new RemoteWindow(*playControl1, mservices.remoteAddresses, this);
+        connect(mremoteWindow, &RemoteWindow::statusChanged, this, [this](const QString &text) {
+            remoteStatusLabel->setText(text);
+            remoteStatusLabel->setVisible(!text.isEmpty());
+            remoteStatusLabel->raise();
+        });
+    }
+    mremoteWindow->start();
+    mremoteWindow->show();
+    mremoteWindow->raise();
+    mremoteWindow->activateWindow();
+    return mremoteWindow;
 }
 
 void MainWindow::setBeamerWindow(BeamerWindow *window)

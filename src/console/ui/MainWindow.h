@@ -4,6 +4,7 @@
 #include "board/CutTexts.h"
 #include "board/ui/BeamerWindow.h"
 #include "questions/App.h"
+#include "remote/NetworkChoice.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -17,6 +18,7 @@ class QPagedPaintDevice;
 class QPushButton;
 class QTabWidget;
 class QToolBar;
+class RemoteWindow;
 class RoundFile;
 class SoundLibrary;
 class SurveyWindow;
@@ -33,6 +35,8 @@ struct ConsoleServices
     QUrl updateUrl;
     QUrl homepageUrl;
     RoundFile *roundFile = nullptr; // none: the round is not kept on disk
+    // Where the remote control may listen; none: this machine's networks.
+    std::function<QList<NetworkChoice::Address>()> remoteAddresses = nullptr;
 };
 
 // The host's console: the question editor on "Vorbereiten", the board
@@ -62,6 +66,9 @@ public:
     // Opens the pre-show check, or brings it to the front.
     TechnikCheck *openTechnikCheck();
     TechnikCheck *technikCheck() const;
+    // "Fernbedienung…": opens its window and starts the remote if it is off.
+    RemoteWindow *openRemote();
+    RemoteWindow *remoteWindow() const;
 
     // The answer texts the board cuts at its present size.
     CutTexts &cutTexts() { return mcutTexts; }
@@ -133,6 +140,8 @@ public:
     QLineEdit *gameName2Field;
     QPushButton *playOpenWindow;
     QPushButton *technikCheckButton;
+    QPushButton *remoteButton;
+    QLabel *remoteStatusLabel; // "Fernbedienung: 2 Telefone" while the remote is on
     playControl *playControl1;
     QLabel *keyLegendLabel; // the keys of a round, while "Spielen" shows
     UpdateCheck *updateCheckUrlConnection = nullptr;
@@ -169,6 +178,7 @@ private:
     BoardPlacement mboardPlacement;
     CutTexts mcutTexts;
     QPointer<TechnikCheck> mtechnikCheck;
+    QPointer<RemoteWindow> mremoteWindow;
     QWidget *mprepareTab;
     QWidget *mplayTab;
     Anchors manchors{designSize};

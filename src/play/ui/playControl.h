@@ -122,6 +122,16 @@ public:
     void stopAllCues();
     // Whether the question has been on the board in this run.
     bool isPlayed(const Question *question) const { return mplayed.isPlayed(question); }
+    // The answers list's rows: the answers of the question on the board.
+    const QList<AnswerPtr> &answerRows() const { return manswerRows; }
+
+    // A key's step for a remote control, run exactly as the key runs it
+    // (whatever has the focus). The refusal the console would show in a
+    // message box is returned instead of shown; empty when there was none.
+    QString runStep(Keys::Step step, int row = -1);
+    // Ticks "Aktiv" of question `row`, as "N" does for the next one; a row
+    // whose mark is set already is left alone.
+    QString pickQuestion(int row);
 
     QPointer<BeamerWindow> beamerWindow; // kept for the main window, not used here
     std::shared_ptr<Sound> soundPlayer;  // the cue started last
@@ -204,6 +214,11 @@ private:
     void createShortcuts();
     void addShortcuts(QWidget *window, bool withEscape);
     void runKeyStep(const Keys::Binding &binding);
+    void doStep(Keys::Step step, int row);
+    void pickByKey(int row);
+    // A refusal: a message box, or the text for whoever runs a remote step.
+    void refuse(const QString &text);
+    QString catchingRefusal(const std::function<void()> &step);
     QPushButton *buttonFor(Keys::Step step) const; // the button a key presses, if any
     void toggleMarkByKey(TWListbox *list, int row, void (playControl::*changed)(int, int));
     void nextQuestionByKey();
@@ -227,4 +242,5 @@ private:
     QList<std::pair<QPointer<QShortcut>, Keys::Step>> mshortcuts;
     RoundFile *mroundFile = nullptr;
     int mroundChangeDepth = 0;
+    QString *mcaughtRefusal = nullptr; // while a remote step runs
 };

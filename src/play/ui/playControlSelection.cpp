@@ -2,7 +2,6 @@
 #include "playControl.h"
 
 #include "board/BeamerControlHolder.h"
-#include "console/ui/MessageBox.h"
 #include "console/ui/TWListbox.h"
 #include "questions/App.h"
 #include "questions/NumberText.h"
@@ -21,8 +20,8 @@ void playControl::questionSelectionChanged(int row, int column)
     questionsListbox->setSelectedRow(row);
 
     if (mopenPoints > 0) {
-        MessageBox::show(this, u"Die offenen Punkte wurden noch nicht verteilt. "
-                               u"Bitte verteilen oder Punkte resetten."_s);
+        refuse(u"Die offenen Punkte wurden noch nicht verteilt. "
+               u"Bitte verteilen oder Punkte resetten."_s);
         if (row >= 0)
             questionsListbox->rows()->setCellCheck(row, false);
         return;

@@ -2,6 +2,7 @@
 // rule of the panel holds for it as for the mouse.
 #include "playControl.h"
 
+#include "console/ui/MessageBox.h"
 #include "console/ui/TWListbox.h"
 #include "questions/App.h"
 
@@ -93,16 +94,52 @@ void playControl::runKeyStep(const Keys::Binding &binding)
     // From the board window the keys act only while the panel shows.
     if (!isVisible() || qobject_cast<QLineEdit *>(QApplication::focusWidget()))
         return;
-    if (QPushButton *button = buttonFor(binding.step)) {
+    doStep(binding.step, binding.row);
+}
+
+void playControl::doStep(Keys::Step step, int row)
+{
+    if (QPushButton *button = buttonFor(step)) {
         button->click(); // nothing while the button is disabled
         return;
     }
-    if (binding.step == Keys::Step::Answer && answersListbox->isEnabled())
-        toggleMarkByKey(answersListbox, binding.row, &playControl::answerSelectionChanged);
-    else if (binding.step == Keys::Step::NextQuestion)
+    if (step == Keys::Step::Answer && answersListbox->isEnabled())
+        toggleMarkByKey(answersListbox, row, &playControl::answerSelectionChanged);
+    else if (step == Keys::Step::NextQuestion)
         nextQuestionByKey();
-    else if (binding.step == Keys::Step::Stop)
+    else if (step == Keys::Step::Stop)
         stopIntroAndCues();
+}
+
+QString playControl::runStep(Keys::Step step, int row)
+{
+    return catchingRefusal([&] { doStep(step, row); });
+}
+
+QString playControl::pickQuestion(int row)
+{
+    return catchingRefusal([&] {
+        if (row >= 0 && row < questionsListbox->rowCount() &&
+            !questionsListbox->rows()->cellCheck(row))
+            pickByKey(row);
+    });
+}
+
+QString playControl::catchingRefusal(const std::function<void()> &step)
+{
+    QString refusal;
+    QString *outer = std::exchange(mcaughtRefusal, &refusal);
+    step();
+    mcaughtRefusal = outer;
+    return refusal;
+}
+
+void playControl::refuse(const QString &text)
+{
+    if (mcaughtRefusal)
+        *mcaughtRefusal = text;
+    else
+        MessageBox::show(this, text);
 }
 
 QPushButton *playControl::buttonFor(Keys::Step step) const
@@ -136,6 +173,11 @@ void playControl::toggleMarkByKey(TWListbox *list, int row, void (playControl::*
 
 void playControl::nextQuestionByKey()
 {
+    pickByKey(mplayed.nextUnplayed(App::instance()->questions));
+}
+
+void playControl::pickByKey(int row)
+{
     if (introTimer.isActive())
         return; // the intro holds the lists
     // A question just picked is withdrawn first ("Z"); with points open the
@@ -143,8 +185,7 @@ void playControl::nextQuestionByKey()
     // message.
     if (!questionsListbox->isEnabled() && mopenPoints <= 0)
         return;
-    toggleMarkByKey(questionsListbox, mplayed.nextUnplayed(App::instance()->questions),
-                    &playControl::questionSelectionChanged);
+    toggleMarkByKey(questionsListbox, row, &playControl::questionSelectionChanged);
 }
 
 void playControl::markPlayed(const QuestionPtr &question)

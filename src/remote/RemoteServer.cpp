@@ -1,0 +1,612 @@
+#include "RemoteServer.h"
+
+#include "RemoteCrypto.h"
+
+#include <QFile>
+#include <QJsonObject>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QWebSocket>
+#include <QWebSocketCorsAuthenticator>
+#include <QWebSocketServer>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+// The page's own paths; nothing else is answered.
+struct PageFile
+{
+    QByteArrayView path;
+    const char16_t *resource;
+    QByteArrayView type;
+};
+constexpr PageFile pageFiles[] = {
+    {"/", u":/remote/index.html", "text/html; charset=utf-8"},
+    {"/phone.js", u":/remote/phone.js", "text/javascript; charset=utf-8"},
+    {"/phone.css", u":/remote/phone.css", "text/css; charset=utf-8"},
+    {"/noble.js", u":/remote/vendor/noble.js", "text/javascript; charset=utf-8"},
+};
+constexpr QByteArrayView webSocketPath = "/ws";
+constexpr int closeGraceMs = 2000;
+
+struct Head
+{
+    QByteArray method;
+    QByteArray path;
+    bool http11 = false;
+    bool closeAfter = false;
+    bool upgrade = false;
+    bool hasBody = false;
+};
+
+// The request line and the headers this server looks at; none when they do
+// not follow HTTP/1.x.
+std::optional<Head> parseHead(const QByteArray &bytes)
+{
+    const QList<QByteArray> lines = bytes.split('\n');
+    const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+    if (first.size() != 3 || !first.at(2).startsWith("HTTP/1."))
+        return std::nullopt;
+    Head head;
+    head.method = first.at(0);
+    head.path = first.at(1);
+    const qsizetype query = head.path.indexOf('?');
+    if (query >= 0)
+        head.path.truncate(query);
+    head.http11 = first.at(2) == "HTTP/1.1";
+    head.closeAfter = !head.http11;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines.at(i).trimmed();
+        if (line.isEmpty())
+            continue;
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            return std::nullopt;
+        const QByteArray name = line.left(colon).trimmed().toLower();
+        const QByteArray value = line.mid(colon + 1).trimmed().toLower();
+        if (name == "connection") {
+            head.closeAfter =
+                value.contains("close") || (!head.http11 && !value.contains("keep-alive"));
+        } else if (name == "upgrade") {
+            head.upgrade = value == "websocket";
+        } else if (name == "transfer-encoding" || (name == "content-length" && value != "0")) {
+            head.hasBody = true;
+        }
+    }
+    return head;
+}
+
+QByteArray pageFile(const PageFile &file)
+{
+    QFile resource(QString::fromUtf16(file.resource));
+    return resource.open(QIODevice::ReadOnly) ? resource.readAll() : QByteArray();
+}
+} // namespace
+
+RemoteServer::RemoteServer(RemoteRound &round, QObject *parent)
+    : RemoteServer(round, Limits{}, parent)
+{}
+
+RemoteServer::RemoteServer(RemoteRound &round, const Limits &limits, QObject *parent)
+    : QObject(parent), mround(round), mlimits(limits), mtcpServer(new QTcpServer(this)),
+      mwebSocketServer(
+          new QWebSocketServer(u"Regiemonitor"_s, QWebSocketServer::NonSecureMode, this))
+{
+    mclock.start();
+    connect(mtcpServer, &QTcpServer::newConnection, this, &RemoteServer::takeConnections);
+    connect(mwebSocketServer, &QWebSocketServer::newConnection, this, &RemoteServer::takeWebSocket);
+    // Only the page itself may open the WebSocket: another page in a
+    // guest's browser sends its own origin and is refused.
+    connect(mwebSocketServer, &QWebSocketServer::originAuthenticationRequired, this,
+            [this](QWebSocketCorsAuthenticator *authenticator) {
+                authenticator->setAllowed(authenticator->origin() == origin());
+            });
+    mhousekeeping.setInterval(250);
+    connect(&mhousekeeping, &QTimer::timeout, this, &RemoteServer::housekeeping);
+    mpush.setSingleShot(true);
+    mpush.setInterval(0);
+    connect(&mpush, &QTimer::timeout, this, &RemoteServer::pushState);
+    mround.changed = [this] {
+        if (!mpush.isActive())
+            mpush.start();
+    };
+}
+
+RemoteServer::~RemoteServer()
+{
+    mround.changed = nullptr;
+    stop();
+}
+
+bool RemoteServer::start(const QHostAddress &address, quint16 port)
+{
+    stop();
+    mkey = RemoteCrypto::randomBytes(RemoteProtocol::keyBytes);
+    if (!mtcpServer->listen(address, port)) {
+        mkey.clear();
+        return false;
+    }
+    return true;
+}
+
+void RemoteServer::stop()
+{
+    mtcpServer->close();
+    const QList<int> ids = [this] {
+        QList<int> all;
+        for (const auto &[id, connection] : mconnections)
+            all.append(id);
+        return all;
+    }();
+    for (int id : ids) {
+        Connection &connection = mconnections.at(id);
+        if (connection.socket && connection.link &&
+            connection.link->stage() != PhoneLink::Stage::Greeted)
+            sendAway(connection, u"off"_s);
+        drop(id);
+    }
+    mkey.clear();
+    const bool hadPhones = !mphones.isEmpty();
+    mphones.clear();
+    mnextPhoneNumber = 1;
+    mhousekeeping.stop();
+    if (hadPhones)
+        emit phonesChanged();
+}
+
+bool RemoteServer::isListening() const
+{
+    return mtcpServer->isListening();
+}
+
+QHostAddress RemoteServer::address() const
+{
+    return mtcpServer->serverAddress();
+}
+
+quint16 RemoteServer::port() const
+{
+    return mtcpServer->serverPort();
+}
+
+QUrl RemoteServer::pageUrl() const
+{
+    if (!isListening())
+        return {};
+    QUrl url;
+    url.setScheme(u"http"_s);
+    url.setHost(address().toString());
+    url.setPort(port());
+    url.setPath(u"/"_s);
+    url.setFragment(u"k="_s + QString::fromLatin1(RemoteCrypto::toBase64Url(mkey)));
+    return url;
+}
+
+QString RemoteServer::origin() const
+{
+    return pageUrl().adjusted(QUrl::RemovePath | QUrl::RemoveFragment).toString();
+}
+
+void RemoteServer::newKey()
+{
+    if (!isListening())
+        return;
+    mkey = RemoteCrypto::randomBytes(RemoteProtocol::keyBytes);
+    QList<int> away;
+    for (auto &[id, connection] : mconnections) {
+        if (connection.stage == Stage::WebSocket)
+            away.append(id);
+    }
+    for (int id : away) {
+        sendAway(mconnections.at(id), u"newKey"_s);
+        drop(id);
+    }
+    mphones.clear();
+    mnextPhoneNumber = 1;
+    emit phonesChanged();
+}
+
+bool RemoteServer::isConnected(const QByteArray &phoneId) const
+{
+    for (const auto &[id, connection] : mconnections) {
+        if (connection.link && connection.link->stage() == PhoneLink::Stage::Admitted &&
+            connection.link->phoneId() == phoneId)
+            return true;
+    }
+    return false;
+}
+
+void RemoteServer::disconnectPhone(const QByteArray &phoneId)
+{
+    mphones.removeIf([&](const PairedPhone &phone) { return phone.id == phoneId; });
+    QList<int> away;
+    for (auto &[id, connection] : mconnections) {
+        if (connection.link && connection.link->stage() == PhoneLink::Stage::Admitted &&
+            connection.link->phoneId() == phoneId)
+            away.append(id);
+    }
+    for (int id : away) {
+        sendAway(mconnections.at(id), u"disconnected"_s);
+        drop(id);
+    }
+    emit phonesChanged();
+}
+
+QList<RemoteServer::Request> RemoteServer::waitingRequests() const
+{
+    QList<Request> requests;
+    for (const auto &[id, connection] : mconnections) {
+        if (connection.requestId != 0)
+            requests.append({connection.requestId, connection.link->offeredPhone().code});
+    }
+    return requests;
+}
+
+RemoteServer::Connections::iterator RemoteServer::findRequest(int requestId)
+{
+    return std::find_if(mconnections.begin(), mconnections.end(), [requestId](const auto &entry) {
+        return requestId != 0 && entry.second.requestId == requestId;
+    });
+}
+
+void RemoteServer::admit(int requestId)
+{
+    const auto it = findRequest(requestId);
+    if (it == mconnections.end())
+        return;
+    Connection &connection = it->second;
+    connection.requestId = 0;
+    connection.socket->sendTextMessage(
+        QString::fromUtf8(connection.link->admit(mnextPhoneNumber++, now())));
+    mphones.append(connection.link->offeredPhone());
+    connection.lastHeard = now();
+    sendState(connection);
+    emit pairingEnded(requestId);
+    emit phonesChanged();
+}
+
+void RemoteServer::refuse(int requestId)
+{
+    const auto it = findRequest(requestId);
+    if (it == mconnections.end())
+        return;
+    sendAway(it->second, u"host"_s);
+    drop(it->first);
+}
+
+// --- connections and the page ---------------------------------------------
+
+void RemoteServer::takeConnections()
+{
+    while (QTcpSocket *socket = mtcpServer->nextPendingConnection()) {
+        if (int(mconnections.size()) >= mlimits.maxConnections) {
+            // Told and closed at once; it takes no place.
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            answer(socket, "503 Service Unavailable");
+            socket->disconnectFromHost();
+            continue;
+        }
+        const int id = mnextConnection++;
+        Connection &connection = mconnections[id];
+        connection.tcp = socket;
+        connection.deadline = now() + mlimits.requestMs;
+        connect(socket, &QTcpSocket::readyRead, this, [this, id] { readRequest(id); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, id] { drop(id); });
+        if (!mhousekeeping.isActive())
+            mhousekeeping.start();
+    }
+}
+
+void RemoteServer::readRequest(int id)
+{
+    const auto it = mconnections.find(id);
+    if (it == mconnections.end() || it->second.stage != Stage::Http)
+        return;
+    Connection &connection = it->second;
+    QTcpSocket *socket = connection.tcp;
+    while (socket && socket->bytesAvailable() > 0) {
+        // Looked at, not taken: a WebSocket's handshake is read again by
+        // the WebSocket server.
+        const QByteArray seen = socket->peek(mlimits.maxRequestBytes + 1);
+        const qsizetype end = seen.indexOf("\r\n\r\n");
+        if (end < 0 || end + 4 > mlimits.maxRequestBytes) {
+            if (seen.size() > mlimits.maxRequestBytes) {
+                answer(socket, "431 Request Header Fields Too Large");
+                drop(id);
+            }
+            return;
+        }
+        const std::optional<Head> head = parseHead(seen.left(end));
+        if (!head) {
+            answer(socket, "400 Bad Request");
+            drop(id);
+            return;
+        }
+        if (head->method != "GET") {
+            answer(socket, "405 Method Not Allowed");
+            drop(id);
+            return;
+        }
+        if (head->hasBody) {
+            answer(socket, "400 Bad Request");
+            drop(id);
+            return;
+        }
+        if (head->path == webSocketPath) {
+            if (!head->upgrade) {
+                answer(socket, "400 Bad Request");
+                drop(id);
+                return;
+            }
+            // From here on the WebSocket server reads the socket; the
+            // deadline still holds until its handshake is done.
+            socket->disconnect(this);
+            connection.stage = Stage::Upgrading;
+            mwebSocketServer->handleConnection(socket);
+            return;
+        }
+        socket->skip(end + 4);
+        serve(connection, head->path, !head->closeAfter);
+        if (head->closeAfter) {
+            drop(id);
+            return;
+        }
+        connection.deadline = now() + mlimits.requestMs;
+    }
+}
+
+void RemoteServer::serve(Connection &connection, const QByteArray &path, bool keepAlive)
+{
+    for (const PageFile &file : pageFiles) {
+        if (file.path == path) {
+            answer(connection.tcp, "200 OK", file.type.toByteArray(), pageFile(file), keepAlive);
+            return;
+        }
+    }
+    answer(connection.tcp, "404 Not Found", "text/plain; charset=utf-8", "Nicht gefunden\n",
+           keepAlive);
+}
+
+void RemoteServer::answer(QTcpSocket *socket, const QByteArray &status, const QByteArray &type,
+                          const QByteArray &body, bool keepAlive)
+{
+    QByteArray response = "HTTP/1.1 " + status + "\r\n";
+    if (!type.isEmpty())
+        response += "Content-Type: " + type + "\r\n";
+    response += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    // The page loads only its own files and talks only to this server.
+    response += "Content-Security-Policy: default-src 'self'; img-src 'self' data:; "
+                "base-uri 'none'; form-action 'none'; frame-ancestors 'none'\r\n"
+                "X-Content-Type-Options: nosniff\r\n"
+                "Referrer-Policy: no-referrer\r\n"
+                "Cache-Control: no-store\r\n";
+    response += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
+    response += "\r\n" + body;
+    socket->write(response);
+}
+
+void RemoteServer::takeWebSocket()
+{
+    while (QWebSocket *socket = mwebSocketServer->nextPendingConnection()) {
+        // The connection it grew from, by its peer's address and port.
+        const auto it = std::find_if(mconnections.begin(), mconnections.end(), [&](auto &entry) {
+            const Connection &c = entry.second;
+            return c.stage == Stage::Upgrading && c.tcp &&
+                   c.tcp->peerPort() == socket->peerPort() &&
+                   c.tcp->peerAddress() == socket->peerAddress();
+        });
+        if (it == mconnections.end() || mkey.isEmpty()) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        const int id = it->first;
+        Connection &connection = it->second;
+        socket->setParent(this);
+        socket->setMaxAllowedIncomingFrameSize(quint64(mlimits.maxMessageBytes));
+        socket->setMaxAllowedIncomingMessageSize(quint64(mlimits.maxMessageBytes));
+        connection.stage = Stage::WebSocket;
+        connection.socket = socket;
+        connection.link = std::make_unique<PhoneLink>(mkey);
+        connection.deadline = now() + mlimits.greetingMs;
+        connection.lastHeard = now();
+        connect(socket, &QWebSocket::textMessageReceived, this,
+                [this, id](const QString &text) { receive(id, text.toUtf8()); });
+        connect(socket, &QWebSocket::binaryMessageReceived, this, [this, id] { drop(id); });
+        connect(socket, &QWebSocket::pong, this, [this, id] {
+            if (const auto found = mconnections.find(id); found != mconnections.end())
+                found->second.lastHeard = now();
+        });
+        connect(socket, &QWebSocket::disconnected, this, [this, id] { drop(id); });
+        socket->sendTextMessage(QString::fromUtf8(connection.link->hello(now())));
+    }
+}
+
+// --- the protocol ---------------------------------------------------------
+
+void RemoteServer::receive(int id, const QByteArray &text)
+{
+    const auto it = mconnections.find(id);
+    if (it == mconnections.end() || !it->second.link)
+        return;
+    Connection &connection = it->second;
+    connection.lastHeard = now();
+    const std::optional<RemoteProtocol::Incoming> in = RemoteProtocol::parse(text);
+    using Kind = RemoteProtocol::Incoming::Kind;
+    PhoneLink &link = *connection.link;
+    if (!in) {
+        drop(id);
+        return;
+    }
+    switch (link.stage()) {
+    case PhoneLink::Stage::Greeted:
+        if (in->kind == Kind::Pair) {
+            if (waitingRequests().size() >= mlimits.maxWaiting) {
+                sendAway(connection, u"busy"_s);
+                drop(id);
+                return;
+            }
+            const std::optional<PhoneLink::Offer> offer = link.offerPairing(*in, now());
+            if (!offer) {
+                sendAway(connection, u"key"_s);
+                drop(id);
+                return;
+            }
+            connection.socket->sendTextMessage(QString::fromUtf8(offer->message));
+            connection.requestId = mnextRequest++;
+            connection.deadline = now() + mlimits.pairingMs;
+            emit pairingRequested(connection.requestId, offer->phone.code);
+            return;
+        }
+        if (in->kind == Kind::Resume) {
+            const auto phone = std::find_if(mphones.cbegin(), mphones.cend(),
+                                            [&](const auto &p) { return p.id == in->phoneId; });
+            if (phone == mphones.cend() || !link.resume(*in, *phone)) {
+                sendAway(connection, u"unknown"_s);
+                drop(id);
+                return;
+            }
+            connection.socket->sendTextMessage(QString::fromUtf8(link.welcome(now())));
+            sendState(connection);
+            emit phonesChanged();
+            return;
+        }
+        break;
+    case PhoneLink::Stage::AwaitingHost:
+        break; // a phone not let in has nothing to say
+    case PhoneLink::Stage::Admitted:
+        if (in->kind == Kind::Command) {
+            runCommand(id, *in);
+            return;
+        }
+        break;
+    }
+    drop(id);
+}
+
+void RemoteServer::runCommand(int id, const RemoteProtocol::Incoming &command)
+{
+    Connection &connection = mconnections.at(id);
+    QJsonObject result{{"t"_L1, u"result"_s}, {"n"_L1, double(command.counter)}};
+    switch (connection.link->check(command, now())) {
+    case PhoneLink::Verdict::WrongTag:
+    case PhoneLink::Verdict::Replayed:
+        drop(id); // a real phone never does this: someone else speaks for it
+        return;
+    case PhoneLink::Verdict::Stale:
+        result.insert("text"_L1, u"Kam zu spät an und wurde nicht ausgeführt. Bitte noch "
+                                 u"einmal tippen."_s);
+        sendTo(connection, result);
+        return;
+    case PhoneLink::Verdict::Accepted:
+        break;
+    }
+    const QString refusal = mround.run(*RemoteProtocol::commandNamed(command.name, command.row));
+    if (!refusal.isEmpty())
+        result.insert("text"_L1, refusal);
+    if (const auto it = mconnections.find(id); it != mconnections.end())
+        sendTo(it->second, result);
+}
+
+void RemoteServer::sendTo(Connection &connection, const QJsonObject &object)
+{
+    if (connection.socket && connection.link)
+        connection.socket->sendTextMessage(
+            QString::fromUtf8(connection.link->stamped(object, now())));
+}
+
+void RemoteServer::sendAway(Connection &connection, const QString &why)
+{
+    sendTo(connection, {{"t"_L1, u"away"_s}, {"why"_L1, why}});
+}
+
+void RemoteServer::sendState(Connection &connection)
+{
+    sendTo(connection, RemoteProtocol::stateObject(mround.view()));
+}
+
+void RemoteServer::pushState()
+{
+    const RoundView view = mround.view();
+    if (mviewSent && view == mlastView)
+        return; // nothing a phone shows has changed
+    mlastView = view;
+    mviewSent = true;
+    const QJsonObject state = RemoteProtocol::stateObject(view);
+    for (auto &[id, connection] : mconnections) {
+        if (connection.link && connection.link->stage() == PhoneLink::Stage::Admitted)
+            sendTo(connection, state);
+    }
+}
+
+// --- ending connections and keeping them within bounds ---------------------
+
+void RemoteServer::drop(int id)
+{
+    const auto it = mconnections.find(id);
+    if (it == mconnections.end())
+        return;
+    Connection connection = std::move(it->second);
+    mconnections.erase(it);
+    const bool wasPhone = connection.link && connection.link->stage() == PhoneLink::Stage::Admitted;
+    // Whatever was written still goes out; the socket is deleted once closed.
+    const auto closeGently = [this](QAbstractSocket *socket) {
+        socket->disconnect(this);
+        if (socket->state() == QAbstractSocket::UnconnectedState) {
+            socket->deleteLater();
+            return;
+        }
+        connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+        socket->disconnectFromHost();
+    };
+    if (connection.socket) {
+        QWebSocket *socket = connection.socket;
+        socket->disconnect(this);
+        connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+        if (socket->state() == QAbstractSocket::UnconnectedState) {
+            socket->deleteLater();
+        } else {
+            socket->close();
+            // A peer that never answers the closing handshake is cut off.
+            QTimer::singleShot(closeGraceMs, socket, [socket] { socket->abort(); });
+        }
+    } else if (connection.tcp && connection.stage == Stage::Http) {
+        closeGently(connection.tcp);
+    } else if (connection.tcp) {
+        connection.tcp->abort(); // mid-handshake: the WebSocket server deletes it
+    }
+    if (connection.requestId != 0)
+        emit pairingEnded(connection.requestId);
+    if (wasPhone)
+        emit phonesChanged();
+    if (mconnections.empty())
+        mhousekeeping.stop();
+}
+
+void RemoteServer::housekeeping()
+{
+    const qint64 t = now();
+    const bool beat = t - mlastBeat >= mlimits.beatMs;
+    if (beat)
+        mlastBeat = t;
+    QList<int> expired;
+    for (auto &[id, connection] : mconnections) {
+        const bool admitted =
+            connection.link && connection.link->stage() == PhoneLink::Stage::Admitted;
+        if (connection.stage == Stage::Upgrading && !connection.tcp) {
+            expired.append(id); // its handshake failed and the socket is gone
+        } else if (admitted ? t - connection.lastHeard > mlimits.idleMs : t > connection.deadline) {
+            expired.append(id);
+        } else if (beat && connection.socket) {
+            connection.socket->ping();
+            if (admitted)
+                sendTo(connection, {{"t"_L1, u"beat"_s}});
+        }
+    }
+    for (int id : expired) {
+        Connection &connection = mconnections.at(id);
+        if (connection.link && connection.link->stage() == PhoneLink::Stage::AwaitingHost)
+            sendAway(connection, u"timeout"_s);
+        drop(id);
+    }
+}
