@@ -445,7 +445,7 @@ private slots:
             QVERIFY(QDir().mkdir(roundPath)); // nothing can replace a folder
             window->playControl1->setLeftPoints(120);
             warning =
-                window->saveWarningBar->isVisible() ? window->saveWarningLabel->text() : QString();
+                window->saveWarningBar->isVisible() ? window->saveWarningBar->text() : QString();
             QVERIFY(QDir().rmdir(roundPath));
             window->playControl1->setLeftPoints(130);
             barAfterMend = window->saveWarningBar->isVisible();
