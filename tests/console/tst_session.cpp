@@ -444,10 +444,13 @@ private slots:
             auto *window = qobject_cast<MainWindow *>(App::instance()->activeWindow());
             QVERIFY(QDir().mkdir(roundPath)); // nothing can replace a folder
             window->playControl1->setLeftPoints(120);
+            // Written on the writer's thread: the outcome follows.
+            (void)QTest::qWaitFor([&] { return window->saveWarningBar->isVisible(); }, 10000);
             warning =
                 window->saveWarningBar->isVisible() ? window->saveWarningLabel->text() : QString();
             QVERIFY(QDir().rmdir(roundPath));
             window->playControl1->setLeftPoints(130);
+            (void)QTest::qWaitFor([&] { return !window->saveWarningBar->isVisible(); }, 10000);
             barAfterMend = window->saveWarningBar->isVisible();
             window->close();
         });
@@ -467,6 +470,8 @@ private slots:
         runProgram(*qApp, folder.path(), [&] {
             auto *window = qobject_cast<MainWindow *>(App::instance()->activeWindow());
             window->playControl1->setLeftPoints(7);
+            (void)QTest::qWaitFor(
+                [&] { return QFileInfo::exists(folder.filePath(u"round.json"_s)); }, 10000);
             fileDuringShow = readFile(folder.filePath(u"round.json"_s));
             window->playControl1->setLeftPoints(0);
             window->close();
