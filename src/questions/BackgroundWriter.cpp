@@ -69,8 +69,7 @@ void BackgroundWriter::run()
         } else {
             const bool saved = mwrite(job.path, job.bytes);
             const QString reason =
-                saved ? QString()
-                      : QuestionSetFile::writeFailureReason(job.path, job.bytes.size());
+                saved ? QString() : QuestionSetFile::writeFailureReason(job.path, job.bytes.size());
             QMetaObject::invokeMethod(
                 this, [this, path = job.path, saved, reason] { emit written(path, saved, reason); },
                 Qt::QueuedConnection);
