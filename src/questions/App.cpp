@@ -1,5 +1,6 @@
 #include "App.h"
 
+#include "BackgroundWriter.h"
 #include "BuildConfig.h"
 #include "DefaultQuestionSet.h"
 #include "KeptFiles.h"
@@ -211,6 +212,11 @@ bool App::writeFile(const QByteArray &bytes)
     }
     // A failed write leaves the old file as it was and shows in the
     // console's warning bar; the next change tries again.
+    if (mwriter && QDir().mkpath(mdataFolder)) {
+        mwriteIsChange = !mloading;
+        mwriter->write(path, bytes);
+        return true;
+    }
     if (!QDir().mkpath(mdataFolder) || !QuestionSetFile::writeAtomically(path, bytes)) {
         msaveStatus.reportFailure(path, QuestionSetFile::writeFailureReason(path, bytes.size()));
         munstoredChanges = munstoredChanges || !mloading;
@@ -219,6 +225,30 @@ bool App::writeFile(const QByteArray &bytes)
     msaveStatus.reportSuccess(path);
     munstoredChanges = false;
     return true;
+}
+
+void App::useWriter(BackgroundWriter *writer)
+{
+    mwriter = writer;
+    connect(writer, &BackgroundWriter::written, this,
+            [this](const QString &path, bool saved, const QString &failureReason) {
+                if (path != filePath())
+                    return;
+                if (saved) {
+                    msaveStatus.reportSuccess(path);
+                    munstoredChanges = false;
+                } else {
+                    msaveStatus.reportFailure(path, failureReason);
+                    munstoredChanges = munstoredChanges || mwriteIsChange;
+                }
+            });
+}
+
+bool App::hasUnstoredChanges() const
+{
+    if (mwriter)
+        mwriter->waitForIdle(); // delivers the outcome
+    return munstoredChanges;
 }
 
 QuestionPtr App::questionAt(qsizetype index) const

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class BackgroundWriter;
 class BeamerControlHolder;
 
 // What the change broadcast needs of the main window.
@@ -57,6 +58,8 @@ public:
     void Event_Open(const std::function<QObject *()> &createMainWindow);
 
     void load();
+    // Writes the set: at once, or on the writer's thread once useWriter()
+    // gave one (failures then reach saveStatus() when they are known).
     void save();
     bool saveJson(const JsonObject &object);
     void QuestionsChanged();
@@ -92,7 +95,11 @@ public:
     SaveStatus &saveStatus() { return msaveStatus; }
     // True while a change the host made since the start is not in the file
     // (its save failed, or saving is blocked): quitting would lose it.
-    bool hasUnstoredChanges() const { return munstoredChanges; }
+    // Waits for a write still on its way first.
+    bool hasUnstoredChanges() const;
+    // From now on the set is written on `writer`'s thread, so that a slow
+    // disk never holds up the console. It must outlive every save.
+    void useWriter(BackgroundWriter *writer);
     // Where the host cannot be asked (the desktop session ends): writes the
     // set as "database.dat.unsaved-<date>-<time>" beside the file, or else
     // in the home folder. Returns where, or an empty string.
@@ -113,6 +120,8 @@ private:
     MessageFunction mshowMessage;
     std::shared_ptr<BeamerControlHolder> mbeamerControlHolder; // deleted as it was made
     QPointer<QObject> mactiveWindow;
+    BackgroundWriter *mwriter = nullptr;
+    bool mwriteIsChange = false; // the write given last was the host's change
     bool msavingBlocked = false;
     bool mloading = false;
     bool munstoredChanges = false;

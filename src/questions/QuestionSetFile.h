@@ -51,10 +51,7 @@ Content read(const QString &path);
 // that QJsonDocument accepted.
 bool hasDuplicateMember(const QByteArray &bytes);
 
-// The file's content for a question set, compact, members in fixed order.
-JsonObject toJson(const QList<QuestionPtr> &questions, const QString &gameName1,
-                  const QString &gameName2);
-// The same as the file's bytes.
+// The file's bytes for a question set: compact JSON, members in fixed order.
 QByteArray toBytes(const QList<QuestionPtr> &questions, const QString &gameName1,
                    const QString &gameName2);
 

@@ -2,7 +2,8 @@
 // end (tst_session):
 //   consolechild <folder> <how> <window>...
 //     starts the console on <folder>, opens the named windows ("guide",
-//     "survey", "check", "notice", "board"), prints "OPEN", and then ends
+//     "survey", "check", "notice", "board"; "edit" changes the set's first
+//     title line to "LANGSAM"), prints "OPEN", and then ends
 //     the console as the host would: <how> is "close" (the window's close
 //     button) or "quit" (the menu). The process must end by itself.
 #include "console/ui/HelpWindow.h"
@@ -41,6 +42,10 @@ int main(int argc, char *argv[])
             (new UpdateWindow(QUrl(QStringLiteral("https://home.invalid/")), console))->show();
         if (windows.contains(u"board"))
             console->playOpenWindow_Action();
+        if (windows.contains(u"edit")) {
+            App::instance()->gameName1 = QStringLiteral("LANGSAM");
+            App::instance()->QuestionsChanged();
+        }
         std::printf("OPEN\n");
         std::fflush(stdout);
         QTimer::singleShot(100, console, [console, how] {
