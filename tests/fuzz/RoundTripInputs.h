@@ -64,7 +64,10 @@ inline QList<std::pair<QString, QByteArray>> edgeCases()
     own("own: leading zero", "Q", "007");
     own("own: fraction", "Q", "1.0");
     own("own: exponent", "Q", "1e2");
-    own("own: every escape", "\\\"\\\\\\/\\b\\f\\n\\r\\t\\u00e4\\u00C4", "3");
+    own("own: every escape", "Q \\\"\\\\\\/\\n\\r\\t\\u00e4\\u00C4", "3");
+    // Control characters in a title line (a spreadsheet export has none).
+    add("own: control escapes", "{\"questions\":[],\"gameName1\":\"\\b\\f\\u0001\\u001F\","
+                                "\"gameName2\":\"W\"}");
     own("own: surrogates", "\\ud83d\\ude00 \\udc00 \\ud800", "3");
     own("own: UTF-8", "S\xC3\xBC\xC3\x9F \xF0\x9F\x8E\x89 \xEF\xBF\xBE \xEF\xBF\xBF", "3");
     own("own: invalid UTF-8", "\xC3\x28 \xED\xA0\x80 \xF4\x90\x80\x80 \xC0\xAF", "3");
