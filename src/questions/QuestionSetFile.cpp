@@ -29,9 +29,11 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace QuestionSetFile {
 
-Content read(const QString &path)
+Content read(const QString &path, QByteArray *bytes)
 {
     const ChosenFile file = readChosenFile(path, maxFileSize);
+    if (bytes)
+        *bytes = file.status == ChosenFile::Status::Read ? file.bytes : QByteArray();
     if (file.status == ChosenFile::Status::Read)
         return parse(file.bytes);
     Content content;

@@ -58,8 +58,9 @@ std::optional<Content> parseOwnLayout(const QByteArray &bytes);
 Content parseAnyLayout(const QByteArray &bytes);
 
 // Reads the file at `path` as a chosen file (ChosenFile.h), within
-// maxFileSize. A file that does not exist gives AccessError.
-Content read(const QString &path);
+// maxFileSize. A file that does not exist gives AccessError. `bytes`, when
+// given, receives what was read.
+Content read(const QString &path, QByteArray *bytes = nullptr);
 
 // True when an object in the JSON text has a member twice. Expects text
 // that QJsonDocument accepted.
