@@ -4,6 +4,7 @@
 #include "BuildConfig.h"
 #include "DefaultQuestionSet.h"
 #include "KeptFiles.h"
+#include "QuestionRules.h"
 #include "QuestionSetFile.h"
 #include "board/BeamerControlHolder.h"
 
@@ -112,8 +113,9 @@ void App::load()
             keepOriginalFile(u"Error accessing file."_s);
             break;
         case Problem::TooLarge:
-            keepOriginalFile(u"Die Fragensammlung ist zu groß, um gelesen zu werden "
-                             u"(mehr als %1 MiB)."_s.arg(QuestionSetFile::maxFileSize >> 20));
+            keepOriginalFile(
+                u"Die Fragensammlung ist zu groß, um gelesen zu werden "
+                u"(mehr als %1)."_s.arg(QuestionRules::inMebibytes(QuestionSetFile::maxFileSize)));
             break;
         case Problem::NotJson:
         case Problem::NoQuestionsArray:
@@ -264,6 +266,14 @@ bool App::hasUnstoredChanges() const
 QuestionPtr App::questionAt(qsizetype index) const
 {
     return index >= 0 && index < questions.size() ? questions.at(index) : nullptr;
+}
+
+void App::addQuestion(const QuestionPtr &question, QObject *window)
+{
+    questions.append(question);
+    QuestionsChanged();
+    if (auto *list = dynamic_cast<QuestionSetWindow *>(window))
+        list->selectQuestion(questions.size() - 1);
 }
 
 void App::QuestionsChanged()

@@ -26,6 +26,8 @@ public:
     virtual void QuestionsDataChanged() = 0;
     // Writes the stored title lines into the two name fields (not an edit).
     virtual void showGameNames(const QString &gameName1, const QString &gameName2) = 0;
+    // Selects a question of the set in the window's question list.
+    virtual void selectQuestion(qsizetype index) { Q_UNUSED(index) }
 };
 
 // The one application object: the question set, the two title lines, the
@@ -66,6 +68,11 @@ public:
     QList<QuestionPtr> questions;
     QString gameName1 = defaultGameName1();
     QString gameName2 = defaultGameName2();
+
+    // The one way a new question joins the set (the question dialog, the
+    // survey): appended, broadcast and stored; then selected in `window`
+    // (a QuestionSetWindow, the console that asked), if there is one.
+    void addQuestion(const QuestionPtr &question, QObject *window = nullptr);
 
     // The question at a position of the set, or none for any other number.
     QuestionPtr questionAt(qsizetype index) const;

@@ -548,8 +548,8 @@ bool writesOver(const QString &target, const QString &file)
 QString writeFailureReason(const QString &path, qint64 size)
 {
     if (size > maxFileSize) {
-        return u"Die Fragensammlung wäre größer als %1 MiB und könnte nicht wieder gelesen "
-               u"werden."_s.arg(maxFileSize >> 20);
+        return u"Die Fragensammlung wäre größer als %1 und könnte nicht wieder gelesen "
+               u"werden."_s.arg(QuestionRules::inMebibytes(maxFileSize));
     }
     const QFileInfo file(path);
     const QString folder = file.absolutePath();

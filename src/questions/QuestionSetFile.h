@@ -3,6 +3,7 @@
 #include "DefaultQuestionSet.h"
 #include "Json.h"
 #include "Question.h"
+#include "QuestionRules.h"
 
 #include <QByteArray>
 #include <QList>
@@ -14,10 +15,8 @@
 // the file on disk without ever leaving a half-written one behind.
 namespace QuestionSetFile {
 
-// Larger files are not read, and the program never writes one: a real set
-// is a few hundred KiB, and even thousands of questions typed in the editor
-// stay far below.
-inline constexpr qint64 maxFileSize = 128 * 1024 * 1024;
+// Larger files are not read, and the program never writes one.
+inline constexpr qint64 maxFileSize = QuestionRules::maxSetFileBytes;
 
 enum class Problem {
     None,

@@ -9,6 +9,7 @@
 #include "console/ui/HelpWindow.h"
 #include "console/ui/MainMenuBar.h"
 #include "console/ui/MainWindow.h"
+#include "console/ui/QuestionFileActions.h"
 #include "questions/App.h"
 #include "startup/Startup.h"
 #include "update/ui/UpdateWindow.h"
@@ -34,7 +35,7 @@ int main(int argc, char *argv[])
         if (windows.contains(u"guide"))
             showGuide();
         if (windows.contains(u"survey"))
-            console->surveyButton_Action();
+            console->fileActions().openSurvey();
         if (windows.contains(u"check"))
             console->openTechnikCheck();
         if (windows.contains(u"notice"))

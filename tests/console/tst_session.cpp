@@ -474,7 +474,7 @@ private slots:
             // Written on the writer's thread: the outcome follows.
             (void)QTest::qWaitFor([&] { return window->saveWarningBar->isVisible(); }, 10000);
             warning =
-                window->saveWarningBar->isVisible() ? window->saveWarningLabel->text() : QString();
+                window->saveWarningBar->isVisible() ? window->saveWarningBar->text() : QString();
             QVERIFY(QDir().rmdir(roundPath));
             window->playControl1->setLeftPoints(130);
             (void)QTest::qWaitFor([&] { return !window->saveWarningBar->isVisible(); }, 10000);

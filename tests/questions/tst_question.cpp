@@ -1,4 +1,4 @@
-#include "AnswersText.h"
+#include "AnswerTexts.h"
 #include "questions/Json.h"
 #include "questions/NumberText.h"
 #include "questions/Question.h"
