@@ -121,6 +121,10 @@ private:
     std::shared_ptr<BeamerControlHolder> mbeamerControlHolder; // deleted as it was made
     QPointer<QObject> mactiveWindow;
     BackgroundWriter *mwriter = nullptr;
+    // What the file holds as far as this run knows: a save of the same
+    // bytes (the start's, of a set already in the writer's layout) is left
+    // out. Emptied when a write fails, so that the next save tries again.
+    QByteArray mstoredBytes;
     bool mwriteIsChange = false; // the write given last was the host's change
     bool msavingBlocked = false;
     bool mloading = false;
