@@ -52,6 +52,17 @@ ImportDecision askImport(QWidget *parent, const QuestionImport::Result &result,
         }
         info += u"\n\n"_s;
     }
+    if (!result.shortened.isEmpty()) {
+        info += count(result.shortened.size(), u"Text war zu lang und wurde"_s,
+                      u"Texte waren zu lang und wurden"_s) +
+                u" gekürzt:"_s;
+        for (qsizetype i = 0; i < result.shortened.size() && i < skippedLinesShown; ++i)
+            info += u"\n"_s + result.shortened.at(i);
+        if (result.shortened.size() > skippedLinesShown)
+            info += u"\n… und "_s + QString::number(result.shortened.size() - skippedLinesShown) +
+                    u" weitere"_s;
+        info += u"\n\n"_s;
+    }
     info += u"„Anhängen“ setzt sie hinter die "_s +
             count(currentCount, u"vorhandene Frage"_s, u"vorhandenen Fragen"_s) +
             u". „Ersetzen“ nimmt sie an deren Stelle; die bisherige Fragensammlung wird "
