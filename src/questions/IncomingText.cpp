@@ -156,8 +156,8 @@ QString caption(const QString &text, bool *shortened)
 
 QString shortenedNote(const QString &shortenedCaption)
 {
-    return u"Text auf %1 Zeichen gekürzt: „%2“"_s.arg(maxCaptionLength).arg(
-        shortenedCaption.left(40) + (shortenedCaption.size() > 40 ? u"…"_s : QString()));
+    return u"Text auf %1 Zeichen gekürzt: „%2“"_s.arg(maxCaptionLength)
+        .arg(shortenedCaption.left(40) + (shortenedCaption.size() > 40 ? u"…"_s : QString()));
 }
 
 } // namespace IncomingText

@@ -20,15 +20,13 @@ private slots:
         QTest::addColumn<QString>("text");
 
         QTest::newRow("UTF-8") << QByteArray("Bär;1\n") << true << u"UTF-8"_s << u"Bär;1\n"_s;
-        QTest::newRow("UTF-8 with BOM")
-            << QByteArray("\xEF\xBB\xBF"
-                          "Bär")
-            << true << u"UTF-8"_s << u"Bär"_s;
-        QTest::newRow("UTF-16LE with BOM")
-            << QByteArray("\xFF\xFE"
-                          "a\0\xE4\0",
-                          6)
-            << true << u"UTF-16LE"_s << u"aä"_s;
+        QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF"
+                                                      "Bär")
+                                        << true << u"UTF-8"_s << u"Bär"_s;
+        QTest::newRow("UTF-16LE with BOM") << QByteArray("\xFF\xFE"
+                                                         "a\0\xE4\0",
+                                                         6)
+                                           << true << u"UTF-16LE"_s << u"aä"_s;
         QTest::newRow("UTF-16BE with BOM")
             << QByteArray("\xFE\xFF\0a\0\xE4", 6) << true << u"UTF-16BE"_s << u"aä"_s;
         QTest::newRow("Windows-1252") << QByteArray("K\xE4se \x80 \x84gut\x93") << true
@@ -38,25 +36,22 @@ private slots:
             << u"UTF-8"_s << u"Frage;1;Antwort\x01;3\nZweite Frage;2;Noch eine Antwort;4\n"_s;
         QTest::newRow("empty") << QByteArray() << true << u"UTF-8"_s << QString();
 
-        QTest::newRow("NUL in UTF-8") << QByteArray("Frage;1\0;a;2\n", 13) << false << u"UTF-8"_s
-                                      << QString();
-        QTest::newRow("UTF-16 without BOM") << QByteArray("a\0;\0b\0", 6) << false << u"UTF-8"_s
-                                            << QString();
-        QTest::newRow("NUL in UTF-16")
-            << QByteArray("\xFF\xFE"
-                          "a\0\0\0",
-                          6)
-            << false << u"UTF-16LE"_s << QString();
-        QTest::newRow("invalid UTF-8 after a BOM")
-            << QByteArray("\xEF\xBB\xBF"
-                          "a\xC3(b")
-            << false << u"UTF-8"_s << QString();
-        QTest::newRow("lone surrogate in UTF-16")
-            << QByteArray("\xFF\xFE"
-                          "a\0\x00\xD8"
-                          "b\0",
-                          8)
-            << false << u"UTF-16LE"_s << QString();
+        QTest::newRow("NUL in UTF-8")
+            << QByteArray("Frage;1\0;a;2\n", 13) << false << u"UTF-8"_s << QString();
+        QTest::newRow("UTF-16 without BOM")
+            << QByteArray("a\0;\0b\0", 6) << false << u"UTF-8"_s << QString();
+        QTest::newRow("NUL in UTF-16") << QByteArray("\xFF\xFE"
+                                                     "a\0\0\0",
+                                                     6)
+                                       << false << u"UTF-16LE"_s << QString();
+        QTest::newRow("invalid UTF-8 after a BOM") << QByteArray("\xEF\xBB\xBF"
+                                                                 "a\xC3(b")
+                                                   << false << u"UTF-8"_s << QString();
+        QTest::newRow("lone surrogate in UTF-16") << QByteArray("\xFF\xFE"
+                                                                "a\0\x00\xD8"
+                                                                "b\0",
+                                                                8)
+                                                  << false << u"UTF-16LE"_s << QString();
         QTest::newRow("byte unassigned in Windows-1252")
             << QByteArray("K\xE4se\x81") << false << u"windows-1252"_s << QString();
         QTest::newRow("program") << QByteArray("\x7F"
@@ -66,8 +61,7 @@ private slots:
         QByteArray controls(640, 'a');
         for (int i = 0; i < controls.size(); i += 8)
             controls[i] = '\x02';
-        QTest::newRow("full of control characters")
-            << controls << false << u"UTF-8"_s << QString();
+        QTest::newRow("full of control characters") << controls << false << u"UTF-8"_s << QString();
     }
     void files()
     {
@@ -101,8 +95,8 @@ private slots:
             << u"a\rb\vc\fd\u2028e\u2029f\u0085g"_s << u"a b c d e f g"_s << false;
         QTest::newRow("tab") << u"a\tb"_s << u"a b"_s << false;
         QTest::newRow("break at the ends") << u"\r\nTorte\n"_s << u"Torte"_s << false;
-        QTest::newRow("control characters") << u"T\u0000o\u0007r\u001Bt\u007Fe\u009B"_s
-                                            << u"Torte"_s << false;
+        QTest::newRow("control characters")
+            << u"T\u0000o\u0007r\u001Bt\u007Fe\u009B"_s << u"Torte"_s << false;
         QTest::newRow("only control characters") << u"\u0001\u0002"_s << QString() << false;
         QTest::newRow("spaces inside stay") << u"a  b"_s << u"a  b"_s << false;
         QTest::newRow("umlauts and emoji") << u"Süß 🎂"_s << u"Süß 🎂"_s << false;
@@ -111,9 +105,9 @@ private slots:
         QTest::newRow("at the limit with spaces around")
             << u"  "_s + limit + u"\r\n"_s << limit << false;
         QTest::newRow("one more") << limit + u'y' << limit.chopped(1) + u'…' << true;
-        QTest::newRow("a megabyte") << QString(1 << 20, u'z')
-                                    << QString(IncomingText::maxCaptionLength - 1, u'z') + u'…'
-                                    << true;
+        QTest::newRow("a megabyte")
+            << QString(1 << 20, u'z') << QString(IncomingText::maxCaptionLength - 1, u'z') + u'…'
+            << true;
         // Never half of a character made of two UTF-16 units.
         QString emoji;
         while (emoji.size() < IncomingText::maxCaptionLength + 10)
@@ -142,10 +136,9 @@ private slots:
         QCOMPARE(result.questions.size(), 2);
         QCOMPARE(result.questions.at(1)->answers(0)->caption.size(),
                  IncomingText::maxCaptionLength);
-        QCOMPARE(result.shortened,
-                 QStringList{u"Zeile 2: Text auf %1 Zeichen gekürzt: „%2…“"_s.arg(
-                     IncomingText::maxCaptionLength)
-                                 .arg(QString(40, u'a'))});
+        QCOMPARE(result.shortened, QStringList{u"Zeile 2: Text auf %1 Zeichen gekürzt: „%2…“"_s
+                                                   .arg(IncomingText::maxCaptionLength)
+                                                   .arg(QString(40, u'a'))});
     }
 };
 
