@@ -68,11 +68,13 @@ ImportDecision askImport(QWidget *parent, const QuestionImport::Result &result,
             u". „Ersetzen“ nimmt sie an deren Stelle; die bisherige Fragensammlung wird "
             u"vorher als Kopie aufbewahrt."_s;
     box.setInformativeText(info);
+    MessageBox::showAsText(box);
 
     QCheckBox *gameNames = nullptr;
     if (result.hasGameNames) {
-        gameNames = new QCheckBox(u"Spielnamen übernehmen („"_s + result.gameName1 + u"“ / „"_s +
-                                  result.gameName2 + u"“)"_s);
+        gameNames =
+            new QCheckBox(MessageBox::buttonText(u"Spielnamen übernehmen („"_s + result.gameName1 +
+                                                 u"“ / „"_s + result.gameName2 + u"“)"_s));
         box.setCheckBox(gameNames);
     }
 

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextDocument>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -170,7 +171,8 @@ void AnswerWindow::showCut()
     const QString caption = IncomingText::caption(captionTextField->text());
     const QString shown = mcutTexts.shown(caption);
     cutLabel->setText(shown == caption ? QString() : CutTexts::note(shown));
-    cutLabel->setToolTip(cutLabel->text());
+    cutLabel->setToolTip(cutLabel->text().isEmpty() ? QString()
+                                                    : Qt::convertFromPlainText(cutLabel->text()));
 }
 
 void AnswerWindow::setAnswerIndex(qint64 value)
