@@ -244,7 +244,8 @@ Result fromFile(const QString &path)
     return failed(u"Die Datei konnte nicht geöffnet werden."_s);
 }
 
-QString apply(App &app, const Result &result, Mode mode, bool takeGameNames, const QDateTime &now)
+QString apply(App &app, const Result &result, Mode mode, bool takeGameNames, const QDateTime &now,
+              QString *keptPath)
 {
     if (!result.error.isEmpty())
         return result.error;
@@ -262,10 +263,14 @@ QString apply(App &app, const Result &result, Mode mode, bool takeGameNames, con
                u"könnte nicht mehr gelesen werden. Es wurde nichts geändert."_s.arg(
                    QuestionSetFile::maxFileSize >> 20);
 
-    if (mode == Mode::Replace && QFileInfo::exists(app.filePath()) &&
-        KeptFiles::keep(app.filePath(), KeptFiles::beforeImportTag, now).isEmpty())
-        return u"Die bisherige Fragensammlung konnte nicht gesichert werden. Es wurde "
-               u"nichts ersetzt."_s;
+    if (mode == Mode::Replace && QFileInfo::exists(app.filePath())) {
+        const QString kept = KeptFiles::keep(app.filePath(), KeptFiles::beforeImportTag, now);
+        if (kept.isEmpty())
+            return u"Die bisherige Fragensammlung konnte nicht gesichert werden. Es wurde "
+                   u"nichts ersetzt."_s;
+        if (keptPath)
+            *keptPath = kept;
+    }
 
     app.questions = questions;
     if (takeGameNames) {

@@ -64,9 +64,10 @@ enum class Mode { Append, Replace };
 // Puts the imported questions into the set (after the current ones, or in
 // their place) and, with `takeGameNames`, the title lines; then broadcasts the
 // change, which saves. Before replacing, the current file is kept as
-// "database.dat.before-import-YYYYMMDD-HHMMSS" beside it. Returns an empty
-// string, or the German message why nothing was changed.
+// "database.dat.before-import-YYYYMMDD-HHMMSS" beside it, and `keptPath`
+// (if given) receives its path. Returns an empty string, or the German
+// message why nothing was changed.
 QString apply(App &app, const Result &result, Mode mode, bool takeGameNames,
-              const QDateTime &now = QDateTime::currentDateTime());
+              const QDateTime &now = QDateTime::currentDateTime(), QString *keptPath = nullptr);
 
 } // namespace QuestionImport

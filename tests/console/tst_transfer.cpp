@@ -133,6 +133,9 @@ private slots:
                     .match(kept.first())
                     .hasMatch());
         QCOMPARE(readFile(f.folder.filePath(kept.first())), before);
+        QCOMPARE(answerer.texts.constLast(),
+                 u"Die Fragensammlung wurde ersetzt. Die bisherige ist aufbewahrt als:\n"_s +
+                     f.folder.filePath(kept.first()));
     }
 
     // The host's and the guests' words are shown as they stand: an "&" is
@@ -226,7 +229,9 @@ private slots:
         const QString path = out.filePath(name);
         {
             ConsoleFixture f; // the default set
+            ModalAnswerer told;
             QVERIFY(f.window->exportQuestionsTo(path));
+            QCOMPARE(told.texts, QStringList{u"Die Fragen wurden exportiert:\n"_s + path});
             exported = f.fileBytes();
         }
         ConsoleFixture g(R"({"questions":[]})");
@@ -346,7 +351,10 @@ private slots:
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
         printer.setPageSize(QPageSize(QPageSize::A4));
+        ModalAnswerer told;
         f.window->printModerationCards(printer);
+        QCOMPARE(told.texts,
+                 QStringList{u"Die Moderationskarten wurden als Datei gespeichert:\n"_s + pdf});
 
         // Cards 1 to 4 on page 1, 5 and 6 on page 2, the huge one alone on page 3.
         QCOMPARE(pdfPages(pdf), 3);

@@ -10,6 +10,7 @@
 #include "questions/QuestionSetFile.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -118,9 +119,15 @@ void MainWindow::importQuestionsFrom(const QString &path)
         QuestionTransfer::askImport(this, result, QFileInfo(path).fileName(), app.questions.size());
     if (!decision.confirmed)
         return;
-    const QString error = QuestionImport::apply(app, result, decision.mode, decision.takeGameNames);
+    QString kept;
+    const QString error = QuestionImport::apply(app, result, decision.mode, decision.takeGameNames,
+                                                QDateTime::currentDateTime(), &kept);
     if (!error.isEmpty())
         MessageBox::show(this, error);
+    else if (!kept.isEmpty())
+        MessageBox::show(this, u"Die Fragensammlung wurde ersetzt. Die bisherige ist aufbewahrt "
+                               u"als:\n"_s +
+                                   QDir::toNativeSeparators(kept));
 }
 
 void MainWindow::FileExport_Action()
@@ -165,6 +172,7 @@ bool MainWindow::exportQuestionsTo(const QString &path)
                                    QuestionSetFile::writeFailureReason(path, bytes.size()));
         return false;
     }
+    MessageBox::show(this, u"Die Fragen wurden exportiert:\n"_s + QDir::toNativeSeparators(path));
     return true;
 }
 
@@ -187,6 +195,14 @@ void MainWindow::FilePrintCards_Action()
 
 void MainWindow::printModerationCards(QPagedPaintDevice &device)
 {
-    if (!ModerationCards::paint(device, App::instance()->questions))
+    if (!ModerationCards::paint(device, App::instance()->questions)) {
         MessageBox::show(this, u"Die Moderationskarten konnten nicht gedruckt werden."_s);
+        return;
+    }
+    // Printed to a file, the host would not know where it went.
+    const auto *printer = dynamic_cast<const QPrinter *>(&device);
+    const QString file = printer ? printer->outputFileName() : QString();
+    if (!file.isEmpty())
+        MessageBox::show(this, u"Die Moderationskarten wurden als Datei gespeichert:\n"_s +
+                                   QDir::toNativeSeparators(file));
 }
