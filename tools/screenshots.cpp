@@ -10,6 +10,7 @@
 #include "console/German.h"
 #include "console/ui/HelpWindow.h"
 #include "console/ui/MainWindow.h"
+#include "console/ui/QuestionFileActions.h"
 #include "console/ui/TWListbox.h"
 #include "console/ui/TechnikCheck.h"
 #include "play/ui/playControl.h"
@@ -270,8 +271,8 @@ bool surveyPictures(const QString &folder, const QString &csv, bool desktop)
     empty.close();
     SilentSounds sounds;
     MainWindow *window = showConsole(app, sounds);
-    window->surveyButton_Action();
-    SurveyWindow &survey = *window->surveyWindow();
+    window->fileActions().openSurvey();
+    SurveyWindow &survey = *window->fileActions().surveyWindow();
     survey.move(60, 40);
     if (!survey.loadCsvFile(csv))
         return false;
@@ -371,8 +372,8 @@ bool surveyLoadPicture(const QString &folder, const QString &csv)
     App app(data.path());
     SilentSounds sounds;
     MainWindow *window = showConsole(app, sounds);
-    window->surveyButton_Action();
-    SurveyWindow &survey = *window->surveyWindow();
+    window->fileActions().openSurvey();
+    SurveyWindow &survey = *window->fileActions().surveyWindow();
     survey.move(60, 40);
     settle();
     const QString file = folder + QStringLiteral("/survey-load-") + QFileInfo(csv).baseName() +

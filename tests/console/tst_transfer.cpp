@@ -98,7 +98,7 @@ private slots:
                        "Kaputt;1;Nein;120\r\n");
         ModalAnswerer answerer; // the default button
         f.window->prepareQuestions->selectRow(1);
-        f.window->importQuestionsFrom(csv);
+        f.window->fileActions().importQuestionsFrom(csv);
         QCOMPARE(answerer.texts, QStringList{u"1 Frage gelesen aus „Fragen.csv“."_s});
         QVERIFY(answerer.informativeTexts.value(0).startsWith(
             u"1 Zeile wurde ausgelassen:\nZeile 3: Anzahl 120 liegt nicht zwischen 1 und 99\n\n"
@@ -122,7 +122,7 @@ private slots:
                         R"("gameName1":"HOCH","gameName2":"ZEIT"})");
         ModalAnswerer answerer(u"Ersetzen"_s);
         answerer.setCheckBox(true);
-        f.window->importQuestionsFrom(json);
+        f.window->fileActions().importQuestionsFrom(json);
         QCOMPARE(captions(f.fileBytes()), QStringList{u"Von drüben"_s});
         QCOMPARE(f.window->gameName1Field->text(), u"HOCH"_s);
         QCOMPARE(f.window->gameName2Field->text(), u"ZEIT"_s);
@@ -161,7 +161,7 @@ private slots:
         file.write(QuestionExport::toJson({question}, gameName, u"Zwei"_s));
         file.close();
         ModalAnswerer answerer(u"Abbrechen"_s);
-        f.window->importQuestionsFrom(json);
+        f.window->fileActions().importQuestionsFrom(json);
         QCOMPARE(answerer.shownCheckBoxes,
                  QStringList{u"Spielnamen übernehmen („"_s + gameName + u"“ / „Zwei“)"_s});
         QCOMPARE(answerer.shownTexts, QStringList{u"1 Frage gelesen aus „feier.json“."_s});
@@ -169,7 +169,7 @@ private slots:
         // A summary that quotes a caption.
         const QString csv = f.folder.filePath(u"fragen.csv"_s);
         writeFile(csv, "Frage;1;a;2\r\nZweite;1;" + caption.toUtf8() + ";\r\n");
-        f.window->importQuestionsFrom(csv);
+        f.window->fileActions().importQuestionsFrom(csv);
         QVERIFY2(answerer.shownInformativeTexts.constLast().startsWith(
                      u"1 Zeile wurde ausgelassen:\nZeile 2: Antwort „"_s + caption +
                      u"“ hat keine Anzahl\n"_s),
@@ -206,7 +206,7 @@ private slots:
         const QString path = f.folder.filePath(u"datei"_s);
         writeFile(path, content);
         ModalAnswerer answerer(button);
-        f.window->importQuestionsFrom(path);
+        f.window->fileActions().importQuestionsFrom(path);
         QCOMPARE(answerer.texts, QStringList{message});
         QCOMPARE(f.fileBytes(), before);
         QCOMPARE(f.window->prepareQuestions->model()->rowCount(), 2);
@@ -230,13 +230,13 @@ private slots:
         {
             ConsoleFixture f; // the default set
             ModalAnswerer told;
-            QVERIFY(f.window->exportQuestionsTo(path));
+            QVERIFY(f.window->fileActions().exportQuestionsTo(path));
             QCOMPARE(told.texts, QStringList{u"Die Fragen wurden exportiert:\n"_s + path});
             exported = f.fileBytes();
         }
         ConsoleFixture g(R"({"questions":[]})");
         ModalAnswerer answerer(u"Ersetzen"_s);
-        g.window->importQuestionsFrom(path);
+        g.window->fileActions().importQuestionsFrom(path);
         QCOMPARE(g.fileBytes(), exported);
     }
 
@@ -296,7 +296,7 @@ private slots:
         const QByteArray round = readFile(folder + u"/round.json"_s);
         const QByteArray lock = readFile(folder + u"/regiemonitor.lock"_s);
         ModalAnswerer answerer;
-        QVERIFY(!f.window->exportQuestionsTo(path));
+        QVERIFY(!f.window->fileActions().exportQuestionsTo(path));
         QCOMPARE(answerer.texts.size(), 1);
         QVERIFY(answerer.texts.first().startsWith(u"In eine Datei, die das Programm selbst "
                                                   u"führt"_s));
@@ -310,7 +310,7 @@ private slots:
     {
         ConsoleFixture f(twoQuestions);
         ModalAnswerer answerer;
-        QVERIFY(!f.window->exportQuestionsTo(f.folder.filePath(u"fehlt/x.csv"_s)));
+        QVERIFY(!f.window->fileActions().exportQuestionsTo(f.folder.filePath(u"fehlt/x.csv"_s)));
         QCOMPARE(answerer.texts.value(0).section(u'\n', 0, 0),
                  u"Die Datei konnte nicht geschrieben werden:"_s);
         QVERIFY(answerer.texts.value(0).contains(u"fehlt und kann nicht angelegt werden"_s));
@@ -352,7 +352,7 @@ private slots:
         printer.setOutputFileName(pdf);
         printer.setPageSize(QPageSize(QPageSize::A4));
         ModalAnswerer told;
-        f.window->printModerationCards(printer);
+        f.window->fileActions().printModerationCards(printer);
         QCOMPARE(told.texts,
                  QStringList{u"Die Moderationskarten wurden als Datei gespeichert:\n"_s + pdf});
 

@@ -234,6 +234,59 @@ private slots:
         }
     }
 
+    // Every cue over the intro at full volume: nothing the room hears
+    // reaches full scale, the music steps down under the cue, and the cue
+    // stands out of the mix.
+    void cueOverTheIntroNeverClips_data()
+    {
+        QTest::addColumn<QString>("cue");
+        QTest::newRow("wrong answer") << u"wrong"_s;
+        QTest::newRow("answer uncovered") << u"uncover"_s;
+    }
+    void cueOverTheIntroNeverClips()
+    {
+        if (!recorder)
+            QSKIP("no sound server");
+        QFETCH(QString, cue);
+        PcmSoundLibrary library(QStringLiteral(SOUND_DIR));
+        PlayFixture f(PlayFixture::defaultSet(), &library);
+        playControl &panel = *f.panel;
+        panel.preloadSounds();
+        for (const auto &sound :
+             {panel.Far_Away_Sting(), panel.FA_Wrong_Way_1_1(), panel.LQ_Correct_Answer_01()})
+            QVERIFY(loaded(sound));
+        const bool wrong = cue == u"wrong"_s;
+        const QByteArray &pcm =
+            *real(wrong ? panel.FA_Wrong_Way_1_1() : panel.LQ_Correct_Answer_01()).pcm();
+        // A piece from the middle of the cue, where the music is down.
+        const qint64 into = 4 * (SinkRecorder::rate / 5);
+        const auto middle = cueOnset(pcm.mid(into), 30);
+        QVERIFY(!middle.empty());
+        const qint64 length = audibleLength(pcm);
+        panel.volumeSlider->setValue(100);
+        f.clickQuestion(0);
+        panel.answerShowTimer_Action();
+        panel.questionCancelButton_Action();
+        panel.introButton_Action();
+        idle(1500);
+        const qint64 trigger = SinkRecorder::now();
+        if (wrong)
+            panel.leftWrongButton_Action();
+        else
+            panel.LQ_Correct_Answer_01()->play();
+        idle(int(length / ms) + 600);
+        QVERIFY(recorder->waitUntil(trigger + length + 500 * ms));
+        const float loudest = recorder->peak(trigger - 300 * ms, trigger + length + 500 * ms);
+        qInfo("loudest sample %.4f of full scale", double(loudest));
+        QVERIFY2(loudest < 0.99f, qPrintable(u"reaches %1 of full scale"_s.arg(loudest)));
+        // The music alone was loud: a sum without headroom would clip.
+        QVERIFY(recorder->peak(trigger - 1000 * ms, trigger) > 0.5f);
+        const auto at = recorder->find(middle, trigger, trigger + length + 500 * ms);
+        QVERIFY2(at, qPrintable(u"best match %1"_s.arg(
+                         recorder->bestCorrelation(middle, trigger, trigger + length + 500 * ms))));
+        panel.introButton_Action();
+    }
+
     // The console sat idle (no sound since it started): the intro's first
     // press is heard at once, and the board's first picture follows one
     // beat later, as the music has it.

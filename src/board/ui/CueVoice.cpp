@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -20,6 +21,13 @@ constexpr int tailMs = 2 * CueVoice::sinkBufferMs + 50;
 // How often the sink is topped up; far shorter than its buffer.
 constexpr int feedMs = 5;
 
+qint64 steadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 // The loudest sample of 16-bit PCM, as a share of full scale.
 double peakOf(const QByteArray &pcm)
 {
@@ -31,20 +39,24 @@ double peakOf(const QByteArray &pcm)
 }
 } // namespace
 
-// Reads a decoded cue with the volume of the moment applied, then a short
-// silence.
+// Reads a decoded cue with the volume of the moment applied, through the mix
+// of the cues that sound with it, then a short silence.
 class CueStream : public QIODevice
 {
 public:
     CueStream(std::shared_ptr<const QByteArray> pcm, const std::atomic<float> &gain,
-              qint64 tailBytes, QObject *parent)
-        : QIODevice(parent), mpcm(std::move(pcm)), mgain(gain), mend(mpcm->size() + tailBytes)
+              qint64 tailBytes, CueMix *mix, int mixVoice, QObject *parent)
+        : QIODevice(parent), mpcm(std::move(pcm)), mgain(gain), mend(mpcm->size() + tailBytes),
+          mmix(mix), mmixVoice(mixVoice)
     {
         open(QIODevice::ReadOnly);
     }
 
     bool isSequential() const override { return true; }
     qint64 bytesAvailable() const override { return mend - mpos + QIODevice::bytesAvailable(); }
+
+    // When the next sample read will be heard, on the steady clock.
+    void setHeardAt(qint64 ns) { mheardAtNs = ns; }
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override
@@ -56,7 +68,9 @@ protected:
             const auto *in = reinterpret_cast<const qint16 *>(mpcm->constData() + mpos);
             auto *out = reinterpret_cast<qint16 *>(data);
             const float gain = mgain;
-            if (gain >= 1.0f) {
+            if (mmix) {
+                mmix->mix(mmixVoice, mheardAtNs, in, out, fromPcm / 4, gain);
+            } else if (gain >= 1.0f) {
                 std::memcpy(out, in, size_t(fromPcm));
             } else {
                 for (qint64 i = 0; i < fromPcm / 2; ++i)
@@ -75,6 +89,9 @@ private:
     const std::atomic<float> &mgain;
     qint64 mpos = 0;
     qint64 mend;
+    CueMix *mmix;
+    int mmixVoice;
+    qint64 mheardAtNs = 0;
 };
 
 AudioThread::AudioThread()
@@ -89,7 +106,7 @@ AudioThread::~AudioThread()
     mthread.wait();
 }
 
-CueVoice::CueVoice(QThread *thread) : mfeedTimer(new QTimer(this))
+CueVoice::CueVoice(QThread *thread, CueMix *mix) : mfeedTimer(new QTimer(this)), mmix(mix)
 {
     mfeedTimer->setInterval(feedMs);
     mfeedTimer->setTimerType(Qt::PreciseTimer);
@@ -128,7 +145,9 @@ void CueVoice::start(const QAudioDevice &device, std::shared_ptr<const QByteArra
     // be longer still.
     const qint64 tail =
         std::max<qint64>(format.bytesForDuration(tailMs * 1000), 2 * qint64(msink->bufferSize()));
-    mstream = new CueStream(std::move(pcm), mgain, tail, msink);
+    if (mmix)
+        mmixVoice = mmix->join();
+    mstream = new CueStream(std::move(pcm), mgain, tail, mmix, mmixVoice, msink);
     qCDebug(soundLog) << "sink buffer" << msink->bufferSize() << "free" << msink->bytesFree();
     feed();
     mfeedTimer->start();
@@ -139,6 +158,10 @@ void CueVoice::feed()
     if (!msink)
         return;
     if (const qint64 room = msink->bytesFree(); room > 0) {
+        // What the sink still holds is heard first.
+        const qint64 held = std::max<qint64>(0, msink->bufferSize() - room);
+        const qint64 heldNs = PcmSound::sinkFormat().durationForBytes(qint32(held)) * 1000;
+        mstream->setHeardAt(steadyNs() + heldNs);
         const QByteArray chunk = mstream->read(room);
         if (!chunk.isEmpty()) {
             minput->write(chunk);
@@ -164,6 +187,8 @@ void CueVoice::release()
     if (!msink)
         return;
     mfeedTimer->stop();
+    if (mmix && mmixVoice >= 0)
+        mmix->leave(std::exchange(mmixVoice, -1));
     QAudioSink *sink = std::exchange(msink, nullptr);
     mstream = nullptr;
     minput = nullptr;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "board/CueMix.h"
+
 #include <QAudioDevice>
 #include <QByteArray>
 #include <QObject>
@@ -13,10 +15,10 @@ class QIODevice;
 class QTimer;
 class CueStream;
 
-// The thread that keeps every sink filled. A cue is mixed in at once only
-// when the sinks ask the server for a short buffer, and a short buffer runs
-// dry whenever its feeder is busy; the user-interface thread is, while it
-// paints a 4K board or saves the question set.
+// The thread that keeps every sink filled, and the mix of the cues it feeds. A cue is mixed in at
+// once only when the sinks ask the server for a short buffer, and a short buffer runs dry whenever
+// its feeder is busy; the user-interface thread is, while it paints a 4K board or saves the
+// question set.
 class AudioThread
 {
 public:
@@ -26,8 +28,11 @@ public:
     AudioThread &operator=(const AudioThread &) = delete;
 
     QThread *thread() { return &mthread; }
+    // Used in the audio thread only.
+    CueMix *mix() { return &mmix; }
 
 private:
+    CueMix mmix;
     QThread mthread;
 };
 
@@ -45,8 +50,9 @@ public:
     // within this time too.
     static constexpr int sinkBufferMs = 40;
 
-    // Created in any thread, then moved to `thread`.
-    explicit CueVoice(QThread *thread);
+    // Created in any thread, then moved to `thread`; its samples go through
+    // `mix` (may be null: played as they are).
+    CueVoice(QThread *thread, CueMix *mix);
     ~CueVoice() override;
 
     // Any thread: the factor applied to the samples still to be written,
@@ -75,4 +81,6 @@ private:
     QIODevice *minput = nullptr; // the sink's, written to
     CueStream *mstream = nullptr;
     quint64 mtake = 0;
+    CueMix *mmix;
+    int mmixVoice = -1;
 };

@@ -35,7 +35,7 @@ QAudioFormat PcmSound::sinkFormat()
 PcmSound::PcmSound(const QString &path, std::shared_ptr<const DefaultOutput> output,
                    std::shared_ptr<AudioThread> audio)
     : mpath(path), moutput(std::move(output)), maudio(std::move(audio)),
-      mvoice(new CueVoice(maudio->thread()))
+      mvoice(new CueVoice(maudio->thread(), maudio->mix()))
 {
     connect(mvoice, &CueVoice::ended, this, [this](quint64 take) {
         if (take == mtake)

@@ -6,6 +6,7 @@
 #include "TWListbox.h"
 #include "board/BeamerControlHolder.h"
 #include "questions/NumberText.h"
+#include "questions/QuestionRules.h"
 #include "questions/RowTexts.h"
 #include "questions/ui/QuestionDialogs.h"
 
@@ -17,7 +18,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 const QString editTag = QStringLiteral("edit");
 const QString deleteTag = QStringLiteral("delete");
-constexpr qsizetype maxAnswers = 5;
 } // namespace
 
 QuestionPtr MainWindow::selectedQuestion() const
@@ -141,8 +141,9 @@ void MainWindow::answerAddButton_Action()
     const QuestionPtr question = selectedQuestion();
     if (!question)
         return;
-    if (question->answers().size() >= maxAnswers) {
-        MessageBox::show(this, u"Es können nur die 5 häufigsten Antworten aufgenommen werden."_s);
+    if (const QString problem = QuestionRules::newAnswerProblem(question->answers().size());
+        !problem.isEmpty()) {
+        MessageBox::show(this, problem);
         return;
     }
     answerEditWindow(prepareQuestions->selectedRow(), -1);
