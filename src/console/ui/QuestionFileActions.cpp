@@ -2,8 +2,8 @@
 // adds to it, from the console's File menu.
 #include "QuestionFileActions.h"
 
-#include "MessageBox.h"
 #include "QuestionTransfer.h"
+#include "common/ui/MessageBox.h"
 #include "play/RoundFile.h"
 #include "questions/App.h"
 #include "questions/DataFolderLock.h"

@@ -1,6 +1,6 @@
 #include "QuestionDialogs.h"
 
-#include "console/ui/MessageBox.h"
+#include "common/ui/MessageBox.h"
 #include "questions/App.h"
 #include "questions/IncomingText.h"
 #include "questions/NumberText.h"

@@ -1,6 +1,6 @@
 #include "SurveyWindow.h"
 
-#include "console/ui/MessageBox.h"
+#include "common/ui/MessageBox.h"
 #include "questions/App.h"
 #include "questions/ChosenFile.h"
 #include "questions/IncomingText.h"
