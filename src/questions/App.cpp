@@ -6,7 +6,6 @@
 #include "KeptFiles.h"
 #include "QuestionRules.h"
 #include "QuestionSetFile.h"
-#include "board/BeamerControlHolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,11 +63,6 @@ void App::Event_Open(const std::function<QObject *()> &createMainWindow)
     [[maybe_unused]] const bool shown = QMetaObject::invokeMethod(window, "show");
     Q_ASSERT(shown);
     setActiveWindow(window);
-}
-
-void App::createBeamerControlHolder()
-{
-    mbeamerControlHolder = std::make_unique<BeamerControlHolder>();
 }
 
 void App::load()

@@ -78,6 +78,8 @@ public:
     QuestionPtr questionAt(qsizetype index) const;
 
     BeamerControlHolder *beamerControlHolder() const { return mbeamerControlHolder.get(); }
+    // Made by the board (board/BeamerControlHolder.cpp), which builds on the
+    // question set; the set itself knows the board state only by name.
     void createBeamerControlHolder();
 
     QObject *activeWindow() const { return mactiveWindow; }
@@ -116,7 +118,7 @@ private:
 
     QString mdataFolder;
     MessageFunction mshowMessage;
-    std::unique_ptr<BeamerControlHolder> mbeamerControlHolder;
+    std::shared_ptr<BeamerControlHolder> mbeamerControlHolder; // deleted as it was made
     QPointer<QObject> mactiveWindow;
     BackgroundWriter *mwriter = nullptr;
     // What the file holds as far as this run knows: a save of the same

@@ -2,9 +2,9 @@
 
 #include "BuildConfig.h"
 #include "board/ui/PcmSoundLibrary.h"
+#include "common/ui/MessageBox.h"
 #include "console/German.h"
 #include "console/ui/MainWindow.h"
-#include "console/ui/MessageBox.h"
 #include "console/ui/Quitting.h"
 #include "play/RoundFile.h"
 #include "play/ui/playControl.h"

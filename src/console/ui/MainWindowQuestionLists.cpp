@@ -2,9 +2,9 @@
 // question, their buttons, context menus, double clicks and dragging.
 #include "MainWindow.h"
 
-#include "MessageBox.h"
-#include "TWListbox.h"
 #include "board/BeamerControlHolder.h"
+#include "common/ui/MessageBox.h"
+#include "common/ui/TWListbox.h"
 #include "questions/NumberText.h"
 #include "questions/QuestionRules.h"
 #include "questions/RowTexts.h"
