@@ -63,7 +63,13 @@ void benchSize(int count)
     });
     App app(tmp.path());
     app.load();
-    const double save = Bench::medianMs(15, [&] { app.save(); });
+    // Each save a change of one letter, as the host's edits are: a save of
+    // the bytes already on disk is left out.
+    int saves = 0;
+    const double save = Bench::medianMs(15, [&] {
+        app.gameName1 = ++saves % 2 ? QStringLiteral("TREU") : QStringLiteral("TRAU");
+        app.save();
+    });
     // The part of a save that is the program's own: turning the set into bytes.
     const double serialize = Bench::medianMs(15, [&] {
         if (QuestionSetFile::toBytes(app.questions, app.gameName1, app.gameName2).isEmpty())

@@ -1,8 +1,8 @@
 #include "BoardRenderer.h"
 
 #include "BeamerControlHolder.h"
-#include "questions/IncomingText.h"
 #include "questions/NumberText.h"
+#include "questions/QuestionRules.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -274,12 +274,12 @@ BoardRenderer::AnswerColumns BoardRenderer::answerColumns(QPainter &painter, int
 
 QString BoardRenderer::fitToColumn(const QFontMetricsF &metrics, const QString &text, int width)
 {
-    if (text.size() <= IncomingText::maxCaptionLength)
+    if (text.size() <= QuestionRules::maxCaptionLength)
         return metrics.elidedText(text, Qt::ElideRight, std::max(width, 0));
     // No board has room for that many characters: only that many are
     // measured, so a text of any length costs what one of this length does,
     // and it is always shown cut.
-    qsizetype length = IncomingText::maxCaptionLength;
+    qsizetype length = QuestionRules::maxCaptionLength;
     if (text.at(length - 1).isHighSurrogate())
         --length;
     const QString head = text.left(length);

@@ -118,7 +118,7 @@ QString notTextMessage()
 QString caption(const QString &text, bool *shortened)
 {
     QString out;
-    out.reserve(std::min(text.size(), maxCaptionLength + 1));
+    out.reserve(std::min(text.size(), QuestionRules::maxCaptionLength + 1));
     bool pendingSpace = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t u = text.at(i).unicode();
@@ -137,13 +137,13 @@ QString caption(const QString &text, bool *shortened)
         }
         out += QChar(u);
         // Enough to know it is too long: a text of any length costs no more.
-        if (out.size() > maxCaptionLength && u != u' ')
+        if (out.size() > QuestionRules::maxCaptionLength && u != u' ')
             break;
     }
     out = out.trimmed();
-    const bool tooLong = out.size() > maxCaptionLength;
+    const bool tooLong = out.size() > QuestionRules::maxCaptionLength;
     if (tooLong) {
-        qsizetype cut = maxCaptionLength - 1;
+        qsizetype cut = QuestionRules::maxCaptionLength - 1;
         if (out.at(cut - 1).isHighSurrogate())
             --cut; // never half a character
         out.truncate(cut);
@@ -156,7 +156,7 @@ QString caption(const QString &text, bool *shortened)
 
 QString shortenedNote(const QString &shortenedCaption)
 {
-    return u"Text auf %1 Zeichen gekürzt: „%2“"_s.arg(maxCaptionLength)
+    return u"Text auf %1 Zeichen gekürzt: „%2“"_s.arg(QuestionRules::maxCaptionLength)
         .arg(shortenedCaption.left(40) + (shortenedCaption.size() > 40 ? u"…"_s : QString()));
 }
 

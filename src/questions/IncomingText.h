@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QuestionRules.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -7,14 +9,6 @@
 // export, the clipboard, a question-set file from another machine): whether a
 // file is text at all, and what a caption may hold before it joins the set.
 namespace IncomingText {
-
-// The longest caption that is taken in. The board's widest answer column
-// (a 32:9 board) shows fewer than half as many of the narrowest letters, and
-// the lists, cards and dialogs show less, so nothing anybody could read is
-// lost; what is longer is shortened on the way in. The board renderer cuts
-// at this length too, so a longer text from an older file costs no more than
-// one of this length.
-inline constexpr qsizetype maxCaptionLength = 500;
 
 struct Decoded
 {
@@ -35,8 +29,8 @@ QString notTextMessage();
 
 // A caption as it joins the set: every line break, with the spaces around
 // it, becomes one space, a tab one space, other control characters are
-// removed, surrounding spaces trimmed; a text longer than maxCaptionLength
-// is shortened to that length, ending in "…", and `shortened` (if given) is
+// removed, surrounding spaces trimmed; a text longer than the limit
+// is shortened to QuestionRules::maxCaptionLength, ending in "…", and `shortened` (if given) is
 // set.
 QString caption(const QString &text, bool *shortened = nullptr);
 

@@ -26,6 +26,15 @@ inline constexpr bool pointModifierAllowed(qint64 pointModifier)
     return pointModifier >= minPointModifier && pointModifier <= maxPointModifier;
 }
 
+// The longest caption taken in from outside (a question, an answer, a title
+// line). The board's widest answer column (a 32:9 board) shows fewer than
+// half as many of the narrowest letters, and the lists, cards and dialogs
+// show less, so nothing anybody could read is lost; what is longer is
+// shortened on the way in (IncomingText). The board renderer cuts at this
+// length too, so a longer text from an older file costs no more than one of
+// this length.
+inline constexpr qsizetype maxCaptionLength = 500;
+
 // The question set's file: larger files are not read, and the program never
 // writes one. A real set is a few hundred KiB, and even thousands of
 // questions typed in the editor stay far below.

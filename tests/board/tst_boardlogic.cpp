@@ -84,9 +84,9 @@ private slots:
         QTest::newRow("800,001 letters") << QString(800'001, u'i') << board;
         QTest::newRow("two million letters") << QString(2'000'000, u'W') << board;
         QTest::newRow("zero-width characters past the limit")
-            << QString(IncomingText::maxCaptionLength + 1, QChar(0x200B)) << board;
+            << QString(QuestionRules::maxCaptionLength + 1, QChar(0x200B)) << board;
         QString emoji;
-        while (emoji.size() <= IncomingText::maxCaptionLength)
+        while (emoji.size() <= QuestionRules::maxCaptionLength)
             emoji += u"🎂"_s;
         QTest::newRow("emoji past the limit") << emoji << board;
     }
@@ -101,7 +101,7 @@ private slots:
         QCOMPARE(cuts.shown(caption), painted.first());
         QCOMPARE(cuts.cuts(caption), painted.first() != caption);
         QCOMPARE(BoardRenderer::boardCutsAnswer(caption, board), painted.first() != caption);
-        if (caption.size() > IncomingText::maxCaptionLength) {
+        if (caption.size() > QuestionRules::maxCaptionLength) {
             QVERIFY(cuts.cuts(caption));
             QVERIFY(painted.first().endsWith(u'…'));
         }
@@ -119,7 +119,7 @@ private slots:
     {
         QFETCH(QString, letter);
         QString text;
-        while (text.size() < IncomingText::maxCaptionLength / 2)
+        while (text.size() < QuestionRules::maxCaptionLength / 2)
             text += letter;
         for (const QSize board : {QSize(3840, 1080), QSize(1920, 1080), QSize(1024, 768)})
             QVERIFY2(BoardRenderer::boardCutsAnswer(text, board), qPrintable(letter));

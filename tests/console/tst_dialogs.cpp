@@ -243,7 +243,7 @@ private slots:
         QTest::newRow("control characters") << u"\u0007Bahn\u001B\u007F"_s << u"Bahn"_s;
         QTest::newRow("tab and spaces") << u" Bus\tund  Bahn "_s << u"Bus und  Bahn"_s;
         QTest::newRow("overlong") << QString(5000, u'x')
-                                  << QString(IncomingText::maxCaptionLength - 1, u'x') + u'…';
+                                  << QString(QuestionRules::maxCaptionLength - 1, u'x') + u'…';
     }
     void pastedCaptionsAreCleaned()
     {

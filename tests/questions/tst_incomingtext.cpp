@@ -100,20 +100,20 @@ private slots:
         QTest::newRow("only control characters") << u"\u0001\u0002"_s << QString() << false;
         QTest::newRow("spaces inside stay") << u"a  b"_s << u"a  b"_s << false;
         QTest::newRow("umlauts and emoji") << u"Süß 🎂"_s << u"Süß 🎂"_s << false;
-        const QString limit(IncomingText::maxCaptionLength, u'x');
+        const QString limit(QuestionRules::maxCaptionLength, u'x');
         QTest::newRow("at the limit") << limit << limit << false;
         QTest::newRow("at the limit with spaces around")
             << u"  "_s + limit + u"\r\n"_s << limit << false;
         QTest::newRow("one more") << limit + u'y' << limit.chopped(1) + u'…' << true;
         QTest::newRow("a megabyte")
-            << QString(1 << 20, u'z') << QString(IncomingText::maxCaptionLength - 1, u'z') + u'…'
+            << QString(1 << 20, u'z') << QString(QuestionRules::maxCaptionLength - 1, u'z') + u'…'
             << true;
         // Never half of a character made of two UTF-16 units.
         QString emoji;
-        while (emoji.size() < IncomingText::maxCaptionLength + 10)
+        while (emoji.size() < QuestionRules::maxCaptionLength + 10)
             emoji += u"🎂"_s;
         QTest::newRow("emoji at the cut")
-            << emoji << emoji.left(IncomingText::maxCaptionLength - 2) + u'…' << true;
+            << emoji << emoji.left(QuestionRules::maxCaptionLength - 2) + u'…' << true;
     }
     void captions()
     {
@@ -123,7 +123,7 @@ private slots:
         bool cut = !shortened;
         QCOMPARE(IncomingText::caption(in, &cut), out);
         QCOMPARE(cut, shortened);
-        QVERIFY(out.size() <= IncomingText::maxCaptionLength);
+        QVERIFY(out.size() <= QuestionRules::maxCaptionLength);
         QCOMPARE(IncomingText::caption(out), out);
     }
 
@@ -135,9 +135,9 @@ private slots:
         QCOMPARE(result.error, QString());
         QCOMPARE(result.questions.size(), 2);
         QCOMPARE(result.questions.at(1)->answers(0)->caption.size(),
-                 IncomingText::maxCaptionLength);
+                 QuestionRules::maxCaptionLength);
         QCOMPARE(result.shortened, QStringList{u"Zeile 2: Text auf %1 Zeichen gekürzt: „%2…“"_s
-                                                   .arg(IncomingText::maxCaptionLength)
+                                                   .arg(QuestionRules::maxCaptionLength)
                                                    .arg(QString(40, u'a'))});
     }
 };

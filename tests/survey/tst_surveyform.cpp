@@ -94,7 +94,7 @@ private slots:
         QTest::newRow("a megabyte in one cell")
             << QByteArray("Frage\n") + QByteArray(1 << 20, 'a') + "\nWein\n"
             << true
-            << QStringList{QString(IncomingText::maxCaptionLength - 1, u'a') + u'…', u"Wein"_s}
+            << QStringList{QString(QuestionRules::maxCaptionLength - 1, u'a') + u'…', u"Wein"_s}
             << 1;
         QTest::newRow("UTF-16 with BOM") << QByteArray("\xFF\xFE"
                                                        "F\0\n\0\xE4\0\n\0",

@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QSlider>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -259,7 +260,9 @@ void TechnikCheck::refreshCutTexts()
     for (const CutTexts::Cut &cut : found) {
         auto *item = new QListWidgetItem(u"%1 — „%2“"_s.arg(cut.question->Caption(), cut.shown),
                                          cutTextsList);
-        item->setToolTip(u"Ganze Antwort: „%1“"_s.arg(cut.answer->caption));
+        // The host's text, not markup.
+        item->setToolTip(
+            Qt::convertFromPlainText(u"Ganze Antwort: „%1“"_s.arg(cut.answer->caption)));
     }
     const QString size = u"%1 × %2"_s.arg(board.width()).arg(board.height());
     cutTextsLabel->setText(

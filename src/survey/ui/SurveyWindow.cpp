@@ -399,7 +399,7 @@ bool SurveyWindow::loadCsvFile(const QString &path)
                      .arg(reading.shortened == 1
                               ? u"Ein zu langer Text wurde"_s
                               : QString::number(reading.shortened) + u" zu lange Texte wurden"_s)
-                     .arg(IncomingText::maxCaptionLength);
+                     .arg(QuestionRules::maxCaptionLength);
     mloadNotice = notes.join(u'\n');
     addQuestions(questions);
     return true;
