@@ -4,7 +4,8 @@
 #include <cmath>
 
 namespace {
-constexpr qint64 marginBlocks = qint64(CueMix::marginMs) * CueMix::rate / 1000 / CueMix::blockFrames;
+constexpr qint64 marginBlocks =
+    qint64(CueMix::marginMs) * CueMix::rate / 1000 / CueMix::blockFrames;
 
 qint64 floorDiv(qint64 a, qint64 b)
 {
@@ -37,8 +38,8 @@ void CueMix::leave(int voice)
 
 CueMix::Voice *CueMix::find(int voice)
 {
-    const auto found =
-        std::find_if(mvoices.begin(), mvoices.end(), [voice](const Voice &v) { return v.id == voice; });
+    const auto found = std::find_if(mvoices.begin(), mvoices.end(),
+                                    [voice](const Voice &v) { return v.id == voice; });
     return found == mvoices.end() ? nullptr : &*found;
 }
 

@@ -1,6 +1,7 @@
 #include "Startup.h"
 
 #include "BuildConfig.h"
+#include "board/KeptBoardPlace.h"
 #include "board/ui/PcmSoundLibrary.h"
 #include "console/German.h"
 #include "console/ui/MainWindow.h"
@@ -90,8 +91,11 @@ void offerLeftoverRound(RoundFile &roundFile, const std::optional<RoundState> &l
     if (!restore)
         roundFile.discard();
     roundFile.startRecording();
-    if (restore)
+    if (restore) {
         window.playControl1->restoreRound(*leftover);
+        // The show goes on: the board back where it stood.
+        window.resumeShow();
+    }
 }
 } // namespace
 
@@ -124,9 +128,10 @@ int runProgram(QApplication &application, const QString &dataFolder,
     const std::optional<RoundState> leftover = roundFile.takeLeftover();
     PcmSoundLibrary sounds(PcmSoundLibrary::defaultFolder());
     QNetworkAccessManager network;
-    const ConsoleServices services{&sounds, &network,
-                                   QUrl(QString::fromUtf16(BuildConfig::updateUrl)),
-                                   QUrl(QString::fromUtf16(BuildConfig::homepageUrl)), &roundFile};
+    KeptBoardPlace boardPlace(dataFolder);
+    ConsoleServices services{&sounds, &network, QUrl(QString::fromUtf16(BuildConfig::updateUrl)),
+                             QUrl(QString::fromUtf16(BuildConfig::homepageUrl)), &roundFile};
+    services.boardPlace = &boardPlace;
     std::unique_ptr<MainWindow> window;
     // Also while the start's own messages are open.
     QObject::connect(&lock, &DataFolderLock::showRequested, &app,

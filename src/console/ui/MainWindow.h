@@ -18,6 +18,7 @@ class QPagedPaintDevice;
 class QPushButton;
 class QTabWidget;
 class QToolBar;
+class KeptBoardPlace;
 class RemoteWindow;
 class RoundFile;
 class SoundLibrary;
@@ -37,6 +38,7 @@ struct ConsoleServices
     RoundFile *roundFile = nullptr; // none: the round is not kept on disk
     // Where the remote control may listen; none: this machine's networks.
     std::function<QList<NetworkChoice::Address>()> remoteAddresses = nullptr;
+    KeptBoardPlace *boardPlace = nullptr; // none: the board's place is kept for this run only
 };
 
 // The host's console: the question editor on "Vorbereiten", the board
@@ -60,6 +62,9 @@ public:
     void setBeamerWindow(BeamerWindow *window) override;
     // Where the board window stood when it last closed.
     const BoardPlacement &boardPlacement() const { return mboardPlacement; }
+    // After a round was put back: the board window where it stood, and the
+    // play tab in front.
+    void resumeShow();
     // The board the texts are fitted to: the open board window's, or the
     // standard 16:9 board.
     QSize boardSize() const;
@@ -139,9 +144,11 @@ public:
     QLineEdit *gameName1Field;
     QLineEdit *gameName2Field;
     QPushButton *playOpenWindow;
+    QLabel *playHintLabel; // one line while no board window is open
     QPushButton *technikCheckButton;
     QPushButton *remoteButton;
     QLabel *remoteStatusLabel; // "Fernbedienung: 2 Telefone" while the remote is on
+    QLabel *boardPlaceLabel;   // while the board stands away from its screen
     playControl *playControl1;
     QLabel *keyLegendLabel; // the keys of a round, while "Spielen" shows
     UpdateCheck *updateCheckUrlConnection = nullptr;
@@ -172,6 +179,8 @@ private:
     ConsoleServices mservices;
     void boardSizeChanged();
     void showCutTexts();
+    void keepBoardPlace();
+    void showBoardPlace();
 
     QPointer<BeamerWindow> mbeamerWindow;
     QPointer<SurveyWindow> msurveyWindow;
