@@ -62,12 +62,18 @@ void benchSize(int count)
     App app(tmp.path());
     app.load();
     const double save = Bench::medianMs(15, [&] { app.save(); });
+    // The part of a save that is the program's own: turning the set into bytes.
+    const double serialize = Bench::medianMs(15, [&] {
+        if (QuestionSetFile::toBytes(app.questions, app.gameName1, app.gameName2).isEmpty())
+            std::abort();
+    });
     const double floor = plainWriteMs(tmp.path(), bytes);
 
     const QByteArray n = QByteArray::number(count);
     Bench::report("load_" + n + "_ms", load, "ms");
     Bench::report("save_" + n + "_ms", save, "ms");
     Bench::report("save_floor_" + n + "_ms", floor, "ms");
+    Bench::report("save_serialize_" + n + "_ms", serialize, "ms");
     Bench::report("save_" + n + "_vs_floor", save / floor, "ratio");
     Bench::report("file_" + n + "_kib", bytes.size() / 1024.0, "KiB");
     Bench::report("import_csv_" + n + "_ms", importCsv, "ms");

@@ -7,8 +7,11 @@
 #include "board/ui/PcmSoundLibrary.h"
 #include "board/ui/beamerControl.h"
 #include "console/ui/TWListbox.h"
+#include "play/RoundFile.h"
 #include "play/ui/playControl.h"
 #include "questions/App.h"
+#include "questions/BackgroundWriter.h"
+#include "questions/QuestionSetFile.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -16,7 +19,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace {
 void pressSpace(QWidget *target)
@@ -38,9 +43,10 @@ int main(int argc, char *argv[])
     // press until both board views have painted.
     PaintCounter previewPaints(panel.beamerControl1->beamerCanvas);
     PaintCounter boardPaints(board.beamerControl1->beamerCanvas);
-    const auto measure = [&](int firstQuestion, const std::function<void(int)> &uncover) {
+    const auto measure = [&](int firstQuestion, const std::function<void(int)> &uncover,
+                             int questions = 8) {
         QList<double> times;
-        for (int question = firstQuestion; question < firstQuestion + 8; ++question) {
+        for (int question = firstQuestion; question < firstQuestion + questions; ++question) {
             panel.questionsListbox->setSelectedRow(question);
             pressSpace(panel.questionsListbox);
             // The three seconds of the multiplier screen, in which the board
@@ -87,6 +93,30 @@ int main(int argc, char *argv[])
     std::sort(times.begin(), times.end());
     Bench::report("key_to_painted_2160_ms", times.at(times.size() / 2), "ms");
     Bench::report("key_to_painted_2160_max_ms", times.last(), "ms");
+
+    // The same with the round kept in its file on a slow disk: each write
+    // waits 300 ms for its file's sync and 300 ms for its folder's, as a
+    // busy USB stick may.
+    {
+        BackgroundWriter writer([](const QString &path, const QByteArray &bytes) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            return QuestionSetFile::writeAtomically(path, bytes);
+        });
+        RoundFile round(show.folder.path(), nullptr, &writer);
+        round.startRecording();
+        panel.setRoundFile(&round);
+        times = measure(
+            16,
+            [&](int row) {
+                panel.answersListbox->setSelectedRow(row);
+                pressSpace(panel.answersListbox);
+            },
+            4);
+        std::sort(times.begin(), times.end());
+        Bench::report("reveal_to_painted_slow_disk_ms", times.at(times.size() / 2), "ms");
+        Bench::report("reveal_to_painted_slow_disk_max_ms", times.last(), "ms");
+        panel.setRoundFile(nullptr);
+    } // waits for the last write
 
     // The intro with its real timer, from the press to the blank board.
     QApplication::processEvents();

@@ -9,6 +9,7 @@
 #include "board/ui/BeamerWindow.h"
 #include "console/German.h"
 #include "console/ui/MainWindow.h"
+#include "console/ui/QuestionFileActions.h"
 #include "console/ui/TWListbox.h"
 #include "console/ui/TechnikCheck.h"
 #include "play/ui/playControl.h"
@@ -268,8 +269,8 @@ bool surveyPictures(const QString &folder, const QString &csv, bool desktop)
     empty.close();
     SilentSounds sounds;
     MainWindow *window = showConsole(app, sounds);
-    window->surveyButton_Action();
-    SurveyWindow &survey = *window->surveyWindow();
+    window->fileActions().openSurvey();
+    SurveyWindow &survey = *window->fileActions().surveyWindow();
     survey.move(60, 40);
     if (!survey.loadCsvFile(csv))
         return false;

@@ -24,6 +24,14 @@ void BeamerControlHolder::repaint()
         changed();
 }
 
+BeamerControlHolder BeamerControlHolder::snapshot() const
+{
+    BeamerControlHolder copy = *this;
+    copy.changed = nullptr;
+    copy.beamerControls.clear();
+    return copy;
+}
+
 QString BeamerControlHolder::multiplierText(qint64 pointModifier)
 {
     return NumberText::decimal(pointModifier) + QStringLiteral("-Fache Punkte!");

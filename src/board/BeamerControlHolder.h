@@ -35,6 +35,10 @@ public:
     // Every change of the board ends here, so it also tells `changed`.
     void repaint();
 
+    // What the board shows, without its views and without `changed`: a copy
+    // the renderer may change and paint where nobody sees it.
+    BeamerControlHolder snapshot() const;
+
     // Called after every repaint request (the round keeps its file with it).
     std::function<void()> changed;
 

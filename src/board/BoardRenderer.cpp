@@ -74,17 +74,13 @@ void BoardRenderer::warmUp(QPainter &painter, const BeamerControlHolder &holder,
     if (!holder.question)
         return;
     // A copy with every answer uncovered; the shared answers stay as they are.
-    BeamerControlHolder future;
+    BeamerControlHolder future = holder.snapshot();
     auto question = std::make_shared<Question>(*holder.question);
     for (AnswerPtr &answer : question->answers()) {
         answer = std::make_shared<Answer>(*answer);
         answer->visible = true;
     }
     future.question = question;
-    future.leftPoints = holder.leftPoints;
-    future.rightPoints = holder.rightPoints;
-    future.leftWrong = holder.leftWrong;
-    future.rightWrong = holder.rightWrong;
     future.setState(BeamerControlHolder::AnswerBoard);
     for (qint64 crosses = 1; crosses <= BeamerControlHolder::maxCrosses; ++crosses) {
         future.setXMiddleWrongCount(crosses);
@@ -95,9 +91,7 @@ void BoardRenderer::warmUp(QPainter &painter, const BeamerControlHolder &holder,
 void BoardRenderer::prepare(QPainter &painter, const BeamerControlHolder &holder, int W, int H,
                             const QList<QString> &multiplierTexts)
 {
-    BeamerControlHolder next;
-    next.logoLabel1Text = holder.logoLabel1Text;
-    next.logoLabel2Text = holder.logoLabel2Text;
+    BeamerControlHolder next = holder.snapshot();
     next.setState(BeamerControlHolder::TitleScreen);
     paint(painter, next, W, H);
 
@@ -109,12 +103,6 @@ void BoardRenderer::prepare(QPainter &painter, const BeamerControlHolder &holder
 
     // The answer board as it first shows, then with the large crosses,
     // which are the largest texts of all.
-    next.question = holder.question;
-    next.leftPoints = holder.leftPoints;
-    next.rightPoints = holder.rightPoints;
-    next.openPoints = holder.openPoints;
-    next.leftWrong = holder.leftWrong;
-    next.rightWrong = holder.rightWrong;
     next.setState(BeamerControlHolder::AnswerBoard);
     for (qint64 crosses : {0, 1, 2, 3}) {
         next.setXMiddleWrongCount(crosses);

@@ -1,7 +1,5 @@
-// The key map of a round, the played questions, and the intro's scramble.
+// The key map of a round.
 #include "Keys.h"
-
-#include <QTextBoundaryFinder>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -45,56 +43,3 @@ QString legend(bool lettersAndDigitsOn)
 }
 
 } // namespace Keys
-
-void PlayedQuestions::markPlayed(const QuestionPtr &question)
-{
-    if (!question)
-        return;
-    if (mplayed.insert(question.get()).second)
-        mkeptAlive.append(question);
-    mlast = question.get();
-}
-
-bool PlayedQuestions::isPlayed(const Question *question) const
-{
-    return mplayed.contains(question);
-}
-
-int PlayedQuestions::nextUnplayed(const QList<QuestionPtr> &questions) const
-{
-    const int count = int(questions.size());
-    int start = 0;
-    for (int row = 0; row < count; ++row) {
-        if (questions.at(row).get() == mlast) {
-            start = row + 1;
-            break;
-        }
-    }
-    for (int i = 0; i < count; ++i) {
-        const int row = (start + i) % count;
-        if (!isPlayed(questions.at(row).get()))
-            return row;
-    }
-    return -1;
-}
-
-QStringList titleCharacters(const QString &text)
-{
-    QStringList characters;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype start = 0;
-    while (finder.toNextBoundary() != -1) {
-        characters.append(text.mid(start, finder.position() - start));
-        start = finder.position();
-    }
-    return characters;
-}
-
-QString scrambledTitle(const QString &text, QRandomGenerator &random)
-{
-    QString result;
-    result.reserve(text.size());
-    for (const QString &character : titleCharacters(text))
-        result += random.bounded(2) == 1 ? u"_"_s : character;
-    return result;
-}

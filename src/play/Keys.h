@@ -1,13 +1,8 @@
 #pragma once
 
-#include "questions/Question.h"
-
 #include <QKeySequence>
 #include <QList>
-#include <QRandomGenerator>
 #include <QString>
-
-#include <set>
 
 // The keys with which the host runs a round without the mouse, and what
 // each stands for. Each step is carried out by the handler of its control.
@@ -46,30 +41,3 @@ QString legend(bool lettersAndDigitsOn);
 QString keyName(Step step);
 
 } // namespace Keys
-
-// The questions that have been on the board in this run of the program.
-// Held by object, so the marks follow their questions through edits.
-class PlayedQuestions
-{
-public:
-    void markPlayed(const QuestionPtr &question);
-    bool isPlayed(const Question *question) const;
-    bool isEmpty() const { return mplayed.empty(); }
-
-    // The row of the next question not yet played, searched from the row
-    // below the question played last and wrapping round; -1 when every
-    // question has been played.
-    int nextUnplayed(const QList<QuestionPtr> &questions) const;
-
-private:
-    std::set<const Question *> mplayed;
-    QList<QuestionPtr> mkeptAlive; // so that no address is reused for another question
-    const Question *mlast = nullptr;
-};
-
-// The title lines during the intro: each character (what a reader sees as
-// one, an emoji or a letter with its accents included) hidden behind "_"
-// with probability one half.
-QString scrambledTitle(const QString &text, QRandomGenerator &random);
-// The characters of a text in that sense.
-QStringList titleCharacters(const QString &text);

@@ -1,5 +1,6 @@
 #include "RoundFile.h"
 
+#include "questions/BackgroundWriter.h"
 #include "questions/ChosenFile.h"
 #include "questions/KeptFiles.h"
 #include "questions/QuestionSetFile.h"
@@ -10,9 +11,27 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-RoundFile::RoundFile(QString folder, SaveStatus *status)
-    : mfolder(std::move(folder)), mstatus(status)
-{}
+RoundFile::RoundFile(QString folder, SaveStatus *status, BackgroundWriter *writer)
+    : mfolder(std::move(folder)), mstatus(status), mwriter(writer)
+{
+    if (!mwriter)
+        return;
+    moutcomes =
+        QObject::connect(mwriter, &BackgroundWriter::written, mwriter,
+                         [this](const QString &path, bool saved, const QString &failureReason) {
+                             // A failed write of a round discarded since no longer matters.
+                             if (path != filePath() || (!saved && !mmayExist))
+                                 return;
+                             if (!saved)
+                                 mwritten.clear(); // the next change tries again
+                             reportAttempt(saved, failureReason);
+                         });
+}
+
+RoundFile::~RoundFile()
+{
+    QObject::disconnect(moutcomes);
+}
 
 QString RoundFile::pathIn(const QString &folder)
 {
@@ -57,13 +76,25 @@ bool RoundFile::record(const RoundState &state)
     if (bytes == mwritten)
         return true;
     mmayExist = true;
+    if (mwriter) {
+        mwriter->write(filePath(), bytes);
+        mwritten = bytes;
+        return true;
+    }
     const bool saved = QuestionSetFile::writeAtomically(filePath(), bytes);
     mwritten = saved ? bytes : QByteArray();
-    reportAttempt(saved, bytes.size());
+    reportAttempt(saved, saved ? QString()
+                               : QuestionSetFile::writeFailureReason(filePath(), bytes.size()));
     return saved;
 }
 
-void RoundFile::reportAttempt(bool saved, qint64 size)
+void RoundFile::waitForWrites()
+{
+    if (mwriter)
+        mwriter->waitForIdle();
+}
+
+void RoundFile::reportAttempt(bool saved, const QString &failureReason)
 {
     mlastSaveFailed = !saved;
     if (!mstatus)
@@ -71,15 +102,19 @@ void RoundFile::reportAttempt(bool saved, qint64 size)
     if (saved)
         mstatus->reportSuccess(filePath());
     else
-        mstatus->reportFailure(filePath(), QuestionSetFile::writeFailureReason(filePath(), size));
+        mstatus->reportFailure(filePath(), failureReason);
 }
 
 void RoundFile::discard()
 {
-    QFile::remove(filePath());
+    // Once recording, after the writes still waiting; before, nothing waits.
+    if (mwriter && mrecording)
+        mwriter->remove(filePath());
+    else
+        QFile::remove(filePath());
     mmayExist = false;
     mwritten.clear();
-    reportAttempt(true, 0); // nothing left to keep
+    reportAttempt(true, {}); // nothing left to keep
 }
 
 void RoundFile::finish()

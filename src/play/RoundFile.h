@@ -4,10 +4,12 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QMetaObject>
 #include <QString>
 
 #include <optional>
 
+class BackgroundWriter;
 class SaveStatus;
 
 // round.json beside the question set: the round as it stands, replaced
@@ -21,8 +23,13 @@ class RoundFile
 {
 public:
     // Failed writes are reported to `status` (the console's warning bar)
-    // when one is given.
-    explicit RoundFile(QString folder, SaveStatus *status = nullptr);
+    // when one is given. With a `writer`, the file is written on its thread
+    // and the outcome reported when it is known; without one, at once.
+    explicit RoundFile(QString folder, SaveStatus *status = nullptr,
+                       BackgroundWriter *writer = nullptr);
+    ~RoundFile();
+    RoundFile(const RoundFile &) = delete;
+    RoundFile &operator=(const RoundFile &) = delete;
 
     QString filePath() const { return pathIn(mfolder); }
     // Where the round file of the data folder `folder` is.
@@ -40,8 +47,12 @@ public:
 
     // Keeps `state` in the file; a state with nothing to put back removes
     // the file instead. Writes only when the bytes change. Returns false
-    // when the file could not be written (the next change tries again).
+    // when the file could not be written (the next change tries again);
+    // with a writer, true once the write is given to it.
     bool record(const RoundState &state);
+
+    // Returns when what was recorded is on disk (at once without a writer).
+    void waitForWrites();
 
     // The round is over for good (a new start instead of the old round, or
     // a normal quit): the file goes.
@@ -54,10 +65,12 @@ public:
     bool lastSaveFailed() const { return mlastSaveFailed; }
 
 private:
-    void reportAttempt(bool saved, qint64 size);
+    void reportAttempt(bool saved, const QString &failureReason);
 
     QString mfolder;
     SaveStatus *mstatus;
+    BackgroundWriter *mwriter;
+    QMetaObject::Connection moutcomes;
     QByteArray mwritten; // what the file holds, as far as we know
     bool mrecording = false;
     bool mfinished = false;

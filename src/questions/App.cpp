@@ -1,8 +1,10 @@
 #include "App.h"
 
+#include "BackgroundWriter.h"
 #include "BuildConfig.h"
 #include "DefaultQuestionSet.h"
 #include "KeptFiles.h"
+#include "QuestionRules.h"
 #include "QuestionSetFile.h"
 #include "board/BeamerControlHolder.h"
 
@@ -111,8 +113,9 @@ void App::load()
             keepOriginalFile(u"Error accessing file."_s);
             break;
         case Problem::TooLarge:
-            keepOriginalFile(u"Die Fragensammlung ist zu groß, um gelesen zu werden "
-                             u"(mehr als %1 MiB)."_s.arg(QuestionSetFile::maxFileSize >> 20));
+            keepOriginalFile(
+                u"Die Fragensammlung ist zu groß, um gelesen zu werden "
+                u"(mehr als %1)."_s.arg(QuestionRules::inMebibytes(QuestionSetFile::maxFileSize)));
             break;
         case Problem::NotJson:
         case Problem::NoQuestionsArray:
@@ -215,6 +218,11 @@ bool App::writeFile(const QByteArray &bytes)
     }
     // A failed write leaves the old file as it was and shows in the
     // console's warning bar; the next change tries again.
+    if (mwriter && QDir().mkpath(mdataFolder)) {
+        mwriteIsChange = !mloading;
+        mwriter->write(path, bytes);
+        return true;
+    }
     if (!QDir().mkpath(mdataFolder) || !QuestionSetFile::writeAtomically(path, bytes)) {
         msaveStatus.reportFailure(path, QuestionSetFile::writeFailureReason(path, bytes.size()));
         munstoredChanges = munstoredChanges || !mloading;
@@ -225,9 +233,41 @@ bool App::writeFile(const QByteArray &bytes)
     return true;
 }
 
+void App::useWriter(BackgroundWriter *writer)
+{
+    mwriter = writer;
+    connect(writer, &BackgroundWriter::written, this,
+            [this](const QString &path, bool saved, const QString &failureReason) {
+                if (path != filePath())
+                    return;
+                if (saved) {
+                    msaveStatus.reportSuccess(path);
+                    munstoredChanges = false;
+                } else {
+                    msaveStatus.reportFailure(path, failureReason);
+                    munstoredChanges = munstoredChanges || mwriteIsChange;
+                }
+            });
+}
+
+bool App::hasUnstoredChanges() const
+{
+    if (mwriter)
+        mwriter->waitForIdle(); // delivers the outcome
+    return munstoredChanges;
+}
+
 QuestionPtr App::questionAt(qsizetype index) const
 {
     return index >= 0 && index < questions.size() ? questions.at(index) : nullptr;
+}
+
+void App::addQuestion(const QuestionPtr &question, QObject *window)
+{
+    questions.append(question);
+    QuestionsChanged();
+    if (auto *list = dynamic_cast<QuestionSetWindow *>(window))
+        list->selectQuestion(questions.size() - 1);
 }
 
 void App::QuestionsChanged()

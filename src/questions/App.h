@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class BackgroundWriter;
 class BeamerControlHolder;
 
 // What the change broadcast needs of the main window.
@@ -25,6 +26,8 @@ public:
     virtual void QuestionsDataChanged() = 0;
     // Writes the stored title lines into the two name fields (not an edit).
     virtual void showGameNames(const QString &gameName1, const QString &gameName2) = 0;
+    // Selects a question of the set in the window's question list.
+    virtual void selectQuestion(qsizetype index) { Q_UNUSED(index) }
 };
 
 // The one application object: the question set, the two title lines, the
@@ -55,6 +58,8 @@ public:
     void Event_Open(const std::function<QObject *()> &createMainWindow);
 
     void load();
+    // Writes the set: at once, or on the writer's thread once useWriter()
+    // gave one (failures then reach saveStatus() when they are known).
     void save();
     bool saveJson(const JsonObject &object);
     void QuestionsChanged();
@@ -63,6 +68,11 @@ public:
     QList<QuestionPtr> questions;
     QString gameName1 = defaultGameName1();
     QString gameName2 = defaultGameName2();
+
+    // The one way a new question joins the set (the question dialog, the
+    // survey): appended, broadcast and stored; then selected in `window`
+    // (a QuestionSetWindow, the console that asked), if there is one.
+    void addQuestion(const QuestionPtr &question, QObject *window = nullptr);
 
     // The question at a position of the set, or none for any other number.
     QuestionPtr questionAt(qsizetype index) const;
@@ -83,7 +93,11 @@ public:
     SaveStatus &saveStatus() { return msaveStatus; }
     // True while a change the host made since the start is not in the file
     // (its save failed, or saving is blocked): quitting would lose it.
-    bool hasUnstoredChanges() const { return munstoredChanges; }
+    // Waits for a write still on its way first.
+    bool hasUnstoredChanges() const;
+    // From now on the set is written on `writer`'s thread, so that a slow
+    // disk never holds up the console. It must outlive every save.
+    void useWriter(BackgroundWriter *writer);
     // Where the host cannot be asked (the desktop session ends): writes the
     // set as "database.dat.unsaved-<date>-<time>" beside the file, or else
     // in the home folder. Returns where, or an empty string.
@@ -104,6 +118,8 @@ private:
     MessageFunction mshowMessage;
     std::unique_ptr<BeamerControlHolder> mbeamerControlHolder;
     QPointer<QObject> mactiveWindow;
+    BackgroundWriter *mwriter = nullptr;
+    bool mwriteIsChange = false; // the write given last was the host's change
     bool msavingBlocked = false;
     bool mloading = false;
     bool munstoredChanges = false;

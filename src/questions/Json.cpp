@@ -12,6 +12,10 @@
 #include <cstring>
 #include <limits>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -64,6 +68,39 @@ constexpr auto asciiEscape = [] {
     return table;
 }();
 
+// Copies the run of characters at the start of `s` (of `n`) that are plain
+// ASCII written as they are to `p`, eight at a time where the processor
+// allows; returns its length.
+qsizetype copyPlainAscii(const char16_t *s, qsizetype n, char *p)
+{
+    qsizetype i = 0;
+#ifdef __SSE2__
+    const __m128i notAscii = _mm_set1_epi16(short(0xFF80));
+    const __m128i notControl = _mm_set1_epi16(short(0xFFE0));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i quote = _mm_set1_epi16('"');
+    const __m128i backslash = _mm_set1_epi16('\\');
+    const __m128i slash = _mm_set1_epi16('/');
+    const __m128i del = _mm_set1_epi16(0x7F);
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+        __m128i special = _mm_cmpeq_epi16(_mm_and_si128(v, notAscii), zero);
+        special = _mm_andnot_si128(special, _mm_set1_epi16(-1)); // not ASCII
+        special = _mm_or_si128(special, _mm_cmpeq_epi16(_mm_and_si128(v, notControl), zero));
+        special = _mm_or_si128(special, _mm_cmpeq_epi16(v, quote));
+        special = _mm_or_si128(special, _mm_cmpeq_epi16(v, backslash));
+        special = _mm_or_si128(special, _mm_cmpeq_epi16(v, slash));
+        special = _mm_or_si128(special, _mm_cmpeq_epi16(v, del));
+        if (_mm_movemask_epi8(special) != 0)
+            break;
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(p + i), _mm_packus_epi16(v, v));
+    }
+#endif
+    for (; i < n && s[i] < 0x80 && asciiEscape[s[i]] == 0; ++i)
+        p[i] = char(s[i]);
+    return i;
+}
+
 } // namespace
 
 void appendJsonString(JsonBuffer &out, const QString &text)
@@ -80,6 +117,12 @@ void appendJsonString(JsonBuffer &out, const QString &text)
 
     *p++ = '"';
     for (qsizetype i = 0; i < n; ++i) {
+        // Most of a text is plain ASCII: copied in runs.
+        const qsizetype run = copyPlainAscii(s + i, n - i, p);
+        p += run;
+        i += run;
+        if (i == n)
+            break;
         const char16_t c = s[i];
         if (c < 0x80) {
             // Most characters are plain ASCII and go through unchanged.
@@ -113,8 +156,7 @@ void appendJsonString(JsonBuffer &out, const QString &text)
     out.resize(p - out.constData());
 }
 
-namespace {
-void appendNumber(JsonBuffer &out, qint64 number)
+void appendJsonNumber(JsonBuffer &out, qint64 number)
 {
     char digits[24];
     char *end = digits + sizeof digits;
@@ -130,6 +172,7 @@ void appendNumber(JsonBuffer &out, qint64 number)
     out.append(p, end - p);
 }
 
+namespace {
 void appendWrapped(JsonBuffer &out, char open, const JsonBuffer &body, char close)
 {
     out.append(open);
@@ -155,7 +198,7 @@ void JsonArray::separate()
 JsonArray &JsonArray::append(qint64 number)
 {
     separate();
-    appendNumber(m_body, number);
+    appendJsonNumber(m_body, number);
     return *this;
 }
 
@@ -183,7 +226,7 @@ void JsonObject::appendKey(const QString &key)
 JsonObject &JsonObject::insert(const QString &key, qint64 number)
 {
     appendKey(key);
-    appendNumber(m_body, number);
+    appendJsonNumber(m_body, number);
     return *this;
 }
 

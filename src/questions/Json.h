@@ -59,6 +59,19 @@ inline QByteArray toCompactJson(const JsonObject &object)
 // compare them rely on these exact bytes.
 void appendJsonString(JsonBuffer &out, const QString &text);
 
+// Appends a whole number as JSON.
+void appendJsonNumber(JsonBuffer &out, qint64 number);
+
+// Appends a member's name and its colon, for a name that is a plain ASCII
+// literal needing no escape: for writers that stream a large text straight
+// into one buffer instead of building objects.
+template<qsizetype N> void appendJsonKey(JsonBuffer &out, const char (&key)[N])
+{
+    out.append('"');
+    out.append(key, N - 1);
+    out.append("\":", 2);
+}
+
 // Thrown while reading a JSON object when a member is
 // missing or of a type that cannot be read; caught by the reader of the
 // object (a question, the question-set file, the update check).

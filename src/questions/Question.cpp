@@ -15,11 +15,29 @@ Answer::Answer(const QJsonObject &json)
     caption = JsonRead::textMember(json, u"caption"_s);
 }
 
-JsonObject Answer::toJson() const
+namespace {
+template<typename T> QByteArray jsonOf(const T &item)
 {
-    JsonObject object;
-    object.insert(u"amount"_s, amount).insert(u"caption"_s, caption);
-    return object;
+    JsonBuffer out;
+    item.appendJson(out);
+    return QByteArray(out.constData(), out.size());
+}
+} // namespace
+
+void Answer::appendJson(JsonBuffer &out) const
+{
+    out.append('{');
+    appendJsonKey(out, "amount");
+    appendJsonNumber(out, amount);
+    out.append(',');
+    appendJsonKey(out, "caption");
+    appendJsonString(out, caption);
+    out.append('}');
+}
+
+QByteArray Answer::toJson() const
+{
+    return jsonOf(*this);
 }
 
 QString Answer::captionBeamer() const
@@ -62,16 +80,28 @@ void Question::answer(const QString &caption, qint64 amount)
     myAnswers.append(std::make_shared<Answer>(caption, amount));
 }
 
-JsonObject Question::toJson() const
+void Question::appendJson(JsonBuffer &out) const
 {
-    JsonArray answersJson;
-    for (const AnswerPtr &a : myAnswers)
-        answersJson.append(a->toJson());
-    JsonObject object;
-    object.insert(u"pointModifier"_s, mpointModifier)
-        .insert(u"caption"_s, myCaption)
-        .insert(u"answers"_s, answersJson);
-    return object;
+    out.append('{');
+    appendJsonKey(out, "pointModifier");
+    appendJsonNumber(out, mpointModifier);
+    out.append(',');
+    appendJsonKey(out, "caption");
+    appendJsonString(out, myCaption);
+    out.append(',');
+    appendJsonKey(out, "answers");
+    out.append('[');
+    for (qsizetype i = 0; i < myAnswers.size(); ++i) {
+        if (i > 0)
+            out.append(',');
+        myAnswers.at(i)->appendJson(out);
+    }
+    out.append("]}", 2);
+}
+
+QByteArray Question::toJson() const
+{
+    return jsonOf(*this);
 }
 
 void Question::sortAnswers()

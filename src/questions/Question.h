@@ -18,7 +18,9 @@ public:
     // Reads "amount", then "caption"; throws JsonReadError when one fails.
     explicit Answer(const QJsonObject &json);
 
-    JsonObject toJson() const;
+    // The answer as the set's file holds it: {"amount":…,"caption":…}.
+    void appendJson(JsonBuffer &out) const;
+    QByteArray toJson() const;
 
     // What the board shows in the answer's row and number column.
     QString captionBeamer() const;
@@ -44,7 +46,10 @@ public:
     const QList<AnswerPtr> &answers() const { return myAnswers; }
     const AnswerPtr &answers(qsizetype index) const { return myAnswers.at(index); }
 
-    JsonObject toJson() const;
+    // The question as the set's file holds it, written straight into `out`:
+    // {"pointModifier":…,"caption":…,"answers":[…]}.
+    void appendJson(JsonBuffer &out) const;
+    QByteArray toJson() const;
 
     void sortAnswers();
     static qint64 AnswerCompare(const Answer &a, const Answer &b);

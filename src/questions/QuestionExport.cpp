@@ -2,21 +2,18 @@
 
 #include "CsvReader.h"
 #include "NumberText.h"
+#include "QuestionRules.h"
 #include "QuestionSetFile.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace QuestionExport {
 
-namespace {
-constexpr int csvAnswerColumns = 5;
-}
-
 QByteArray toCsv(const QList<QuestionPtr> &questions)
 {
     QByteArray bytes("\xEF\xBB\xBF");
     QStringList header{u"Frage"_s, u"Multiplikator"_s};
-    for (int k = 1; k <= csvAnswerColumns; ++k)
+    for (int k = 1; k <= QuestionRules::maxAnswers; ++k)
         header << u"Antwort "_s + QString::number(k) << u"Anzahl "_s + QString::number(k);
     bytes += writeCsvRow(header);
 

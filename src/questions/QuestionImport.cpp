@@ -4,6 +4,7 @@
 #include "ChosenFile.h"
 #include "CsvReader.h"
 #include "KeptFiles.h"
+#include "QuestionRules.h"
 
 #include <QFileInfo>
 
@@ -12,8 +13,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace QuestionImport {
 
 namespace {
-
-constexpr int maxAnswers = 5;
 
 QString quoted(const QString &text)
 {
@@ -66,8 +65,8 @@ QuestionPtr questionFromRow(const QStringList &fields, QString *reason)
             *reason = u"Multiplikator "_s + quoted(multiplierText) + u" ist keine ganze Zahl"_s;
             return {};
         }
-        if (multiplier < 1 || multiplier > 3) {
-            *reason = u"Multiplikator "_s + multiplierText + u" liegt nicht zwischen 1 und 3"_s;
+        if (!QuestionRules::pointModifierAllowed(multiplier)) {
+            *reason = QuestionRules::pointModifierOutOfRange(multiplierText);
             return {};
         }
     }
@@ -93,12 +92,12 @@ QuestionPtr questionFromRow(const QStringList &fields, QString *reason)
             *reason = u"Anzahl "_s + quoted(amountText) + u" ist keine ganze Zahl"_s;
             return {};
         }
-        if (amount < 1 || amount > 99) {
-            *reason = u"Anzahl "_s + amountText + u" liegt nicht zwischen 1 und 99"_s;
+        if (!QuestionRules::amountAllowed(amount)) {
+            *reason = QuestionRules::amountOutOfRange(amountText);
             return {};
         }
-        if (question->answers().size() == maxAnswers) {
-            *reason = u"Mehr als 5 Antworten"_s;
+        if (question->answers().size() == QuestionRules::maxAnswers) {
+            *reason = QuestionRules::tooManyAnswers();
             return {};
         }
         question->answer(answer, amount);
@@ -208,8 +207,8 @@ Result fromFile(const QString &path)
     case ChosenFile::Status::Read:
         return fromBytes(file.bytes);
     case ChosenFile::Status::TooLarge:
-        return failed(u"Die Datei ist zu groß, um importiert zu werden (mehr als %1 MiB)."_s.arg(
-            maxFileSize >> 20));
+        return failed(u"Die Datei ist zu groß, um importiert zu werden (mehr als %1)."_s.arg(
+            QuestionRules::inMebibytes(maxFileSize)));
     case ChosenFile::Status::NotRegularFile:
         return failed(u"Das ist keine gewöhnliche Datei (sondern zum Beispiel ein Ordner, eine "
                       u"Pipe oder ein Gerät); sie wird nicht gelesen."_s);
@@ -234,9 +233,9 @@ QString apply(App &app, const Result &result, Mode mode, bool takeGameNames, con
     // The set must stay small enough for the program to read its file again.
     if (QuestionSetFile::toBytes(questions, gameName1, gameName2).size() >
         QuestionSetFile::maxFileSize)
-        return u"Mit diesen Fragen würde die Fragensammlung größer als %1 MiB und "
+        return u"Mit diesen Fragen würde die Fragensammlung größer als %1 und "
                u"könnte nicht mehr gelesen werden. Es wurde nichts geändert."_s.arg(
-                   QuestionSetFile::maxFileSize >> 20);
+                   QuestionRules::inMebibytes(QuestionSetFile::maxFileSize));
 
     if (mode == Mode::Replace && QFileInfo::exists(app.filePath()) &&
         KeptFiles::keep(app.filePath(), KeptFiles::beforeImportTag, now).isEmpty())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Question.h"
+#include "QuestionRules.h"
 #include "QuestionSetFile.h"
 
 #include <QByteArray>
@@ -17,10 +18,8 @@ class App;
 // result is shown to the host first and applied only when confirmed.
 namespace QuestionImport {
 
-// Larger files are refused before they are read: no spreadsheet of quiz
-// questions comes near it, and the set that results must stay well below
-// what the program reads back (QuestionSetFile::maxFileSize).
-inline constexpr qint64 maxFileSize = 32 * 1024 * 1024;
+// Larger files are refused before they are read.
+inline constexpr qint64 maxFileSize = QuestionRules::maxImportFileBytes;
 
 enum class Format { Csv, Json };
 

@@ -163,20 +163,29 @@ Content parse(const QByteArray &bytes)
 QByteArray toBytes(const QList<QuestionPtr> &questions, const QString &gameName1,
                    const QString &gameName2)
 {
-    return toCompactJson(toJson(questions, gameName1, gameName2));
-}
-
-JsonObject toJson(const QList<QuestionPtr> &questions, const QString &gameName1,
-                  const QString &gameName2)
-{
-    JsonArray array;
+    // Streamed into one buffer: a set of 10,000 questions costs about a copy
+    // of its text.
+    JsonBuffer out;
+    qsizetype estimate = 64 + 3 * (gameName1.size() + gameName2.size());
     for (const QuestionPtr &q : questions)
-        array.append(q->toJson());
-    JsonObject object;
-    object.insert(u"questions"_s, array)
-        .insert(u"gameName1"_s, gameName1)
-        .insert(u"gameName2"_s, gameName2);
-    return object;
+        estimate += 64 + 2 * q->Caption().size() + 48 * q->answers().size();
+    out.reserve(estimate);
+    out.append('{');
+    appendJsonKey(out, "questions");
+    out.append('[');
+    for (qsizetype i = 0; i < questions.size(); ++i) {
+        if (i > 0)
+            out.append(',');
+        questions.at(i)->appendJson(out);
+    }
+    out.append("],", 2);
+    appendJsonKey(out, "gameName1");
+    appendJsonString(out, gameName1);
+    out.append(',');
+    appendJsonKey(out, "gameName2");
+    appendJsonString(out, gameName2);
+    out.append('}');
+    return QByteArray(out.constData(), out.size());
 }
 
 namespace {
@@ -301,8 +310,8 @@ bool writesOver(const QString &target, const QString &file)
 QString writeFailureReason(const QString &path, qint64 size)
 {
     if (size > maxFileSize) {
-        return u"Die Fragensammlung wäre größer als %1 MiB und könnte nicht wieder gelesen "
-               u"werden."_s.arg(maxFileSize >> 20);
+        return u"Die Fragensammlung wäre größer als %1 und könnte nicht wieder gelesen "
+               u"werden."_s.arg(QuestionRules::inMebibytes(maxFileSize));
     }
     const QFileInfo file(path);
     const QString folder = file.absolutePath();

@@ -3,6 +3,7 @@
 #include "DefaultQuestionSet.h"
 #include "Json.h"
 #include "Question.h"
+#include "QuestionRules.h"
 
 #include <QByteArray>
 #include <QList>
@@ -12,10 +13,8 @@
 // the file on disk without ever leaving a half-written one behind.
 namespace QuestionSetFile {
 
-// Larger files are not read, and the program never writes one: a real set
-// is a few hundred KiB, and even thousands of questions typed in the editor
-// stay far below.
-inline constexpr qint64 maxFileSize = 128 * 1024 * 1024;
+// Larger files are not read, and the program never writes one.
+inline constexpr qint64 maxFileSize = QuestionRules::maxSetFileBytes;
 
 enum class Problem {
     None,
@@ -52,10 +51,7 @@ Content read(const QString &path);
 // that QJsonDocument accepted.
 bool hasDuplicateMember(const QByteArray &bytes);
 
-// The file's content for a question set, compact, members in fixed order.
-JsonObject toJson(const QList<QuestionPtr> &questions, const QString &gameName1,
-                  const QString &gameName2);
-// The same as the file's bytes.
+// The file's bytes for a question set: compact JSON, members in fixed order.
 QByteArray toBytes(const QList<QuestionPtr> &questions, const QString &gameName1,
                    const QString &gameName2);
 

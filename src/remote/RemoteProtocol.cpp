@@ -2,6 +2,7 @@
 
 #include "RemoteCrypto.h"
 #include "questions/NumberText.h"
+#include "questions/QuestionRules.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -40,7 +41,6 @@ const QList<std::pair<QString, Keys::Step>> &stepNames()
     return names;
 }
 
-constexpr int answerRows = 5;
 constexpr int maxQuestionRow = 100000;
 
 // A whole number that a page's JSON number holds exactly.
@@ -128,7 +128,7 @@ std::optional<RemoteCommand> commandNamed(const QString &name, int row)
     for (const auto &[stepName, step] : stepNames()) {
         if (stepName != name)
             continue;
-        if (step == Keys::Step::Answer ? (row < 0 || row >= answerRows) : row != -1)
+        if (step == Keys::Step::Answer ? (row < 0 || row >= QuestionRules::maxAnswers) : row != -1)
             return std::nullopt;
         return RemoteCommand{RemoteCommand::Kind::Key, step, row};
     }

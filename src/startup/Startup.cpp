@@ -10,6 +10,7 @@
 #include "play/RoundFile.h"
 #include "play/ui/playControl.h"
 #include "questions/App.h"
+#include "questions/BackgroundWriter.h"
 #include "questions/DataFolderLock.h"
 #include "questions/NumberText.h"
 
@@ -124,7 +125,12 @@ int runProgram(QApplication &application, const QString &dataFolder,
     }
 
     App app(dataFolder, &MessageBox::showOver);
-    RoundFile roundFile(dataFolder, &app.saveStatus());
+    // The set and the round are written on a thread of their own: a slow
+    // disk never holds up the console or the board. Leaving this function
+    // waits for the last write.
+    BackgroundWriter writer;
+    app.useWriter(&writer);
+    RoundFile roundFile(dataFolder, &app.saveStatus(), &writer);
     const std::optional<RoundState> leftover = roundFile.takeLeftover();
     PcmSoundLibrary sounds(PcmSoundLibrary::defaultFolder());
     QNetworkAccessManager network;

@@ -171,7 +171,7 @@ int boardAmount(const SurveyGroup &group, int countedTotal, bool scaleToHundred)
         return 0;
     const int amount =
         scaleToHundred ? scaledToHundred(group.count(), countedTotal) : group.count();
-    return std::clamp(amount, minAmount, maxAmount);
+    return std::clamp(amount, int(QuestionRules::minAmount), int(QuestionRules::maxAmount));
 }
 
 } // namespace SurveyTally

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "questions/QuestionRules.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -27,10 +29,8 @@ struct SurveyGroup
 // go to the board.
 namespace SurveyTally {
 
-// The most answers a question takes, and the bounds of a number of people.
-constexpr int boardAnswers = 5;
-constexpr int minAmount = 1;
-constexpr int maxAmount = 99;
+// The most answers a question takes.
+constexpr int boardAnswers = QuestionRules::maxAnswers;
 
 // The answer as it was meant: composed Unicode (NFC), spaces around and
 // between words collapsed, and trailing sentence marks (". , ; : ! ? …")

@@ -86,8 +86,10 @@ private slots:
         QTest::addColumn<QString>("keptScreen"); // board.json changed before the restart
         QTest::addColumn<QString>("expectedScreen");
         QTest::addColumn<bool>("expectedFull");
-        QTest::newRow("full screen on the projector") << u"full"_s << QString() << u"Projektor"_s << true;
-        QTest::newRow("windowed on the projector") << u"window"_s << QString() << u"Projektor"_s << false;
+        QTest::newRow("full screen on the projector")
+            << u"full"_s << QString() << u"Projektor"_s << true;
+        QTest::newRow("windowed on the projector")
+            << u"window"_s << QString() << u"Projektor"_s << false;
         QTest::newRow("its screen is missing") << u"full"_s << u"HDMI-9"_s << u"Laptop"_s << false;
     }
 
@@ -142,7 +144,8 @@ private slots:
                 shown = seen(*board);
                 pixels = pixelsOf(*board);
             }
-            note = window->boardPlaceLabel->isVisible() ? window->boardPlaceLabel->text() : QString();
+            note =
+                window->boardPlaceLabel->isVisible() ? window->boardPlaceLabel->text() : QString();
             answerer.setButtonText(u"Beenden"_s);
             window->close();
         });
@@ -203,7 +206,8 @@ private slots:
         QTRY_COMPARE(board->screen(), QGuiApplication::primaryScreen());
         QVERIFY(!board->isFullScreen());
         QVERIFY(window.boardPlaceLabel->isVisible());
-        QCOMPARE(window.boardPlaceLabel->text(), u"„Projektor“ fehlt: Beamer-Fenster auf „Laptop“"_s);
+        QCOMPARE(window.boardPlaceLabel->text(),
+                 u"„Projektor“ fehlt: Beamer-Fenster auf „Laptop“"_s);
         QCOMPARE(readFile(k.place.filePath()), keptBefore); // the host's place stays kept
 
         board->screenAdded(QGuiApplication::primaryScreen()); // another screen: stays
@@ -253,8 +257,8 @@ private slots:
         QTest::addColumn<bool>("noted");
         QTest::newRow("projector, full screen")
             << R"({"screen":"Projektor","fullScreen":true})"_ba << u"Projektor"_s << true << false;
-        QTest::newRow("projector, windowed")
-            << R"({"screen":"Projektor","fullScreen":false})"_ba << u"Projektor"_s << false << false;
+        QTest::newRow("projector, windowed") << R"({"screen":"Projektor","fullScreen":false})"_ba
+                                             << u"Projektor"_s << false << false;
         QTest::newRow("kept screen missing")
             << R"({"screen":"HDMI-9","fullScreen":true})"_ba << u"Laptop"_s << false << true;
         QTest::newRow("no file yet") << QByteArray() << u"Laptop"_s << false << false;
@@ -301,7 +305,8 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(board));
             board->showFullScreenOn(screenNamed(u"Projektor"_s));
             QTRY_VERIFY(board->isFullScreen());
-            QCOMPARE(readFile(k.place.filePath()), R"({"screen":"Projektor","fullScreen":true})"_ba);
+            QCOMPARE(readFile(k.place.filePath()),
+                     R"({"screen":"Projektor","fullScreen":true})"_ba);
             board->toggleFullScreen();
             QTRY_VERIFY(!board->isFullScreen());
             QCOMPARE(readFile(k.place.filePath()),

@@ -3,9 +3,19 @@
 #include "RecordingPaintDevice.h"
 #include "board/BeamerControlHolder.h"
 #include "board/BoardRenderer.h"
+#include "questions/Question.h"
 
 #include <QPainter>
 #include <QStringList>
+
+// "caption:amount" of every answer, in list order.
+inline QString answersText(const Question &q)
+{
+    QStringList parts;
+    for (const AnswerPtr &a : q.answers())
+        parts << a->caption + u':' + QString::number(a->amount);
+    return parts.join(u',');
+}
 
 // Answer texts as the board draws them, for tests of shortened texts.
 namespace AnswerTexts {

@@ -7,6 +7,8 @@
 #include "console/German.h"
 #include "console/ui/MainWindow.h"
 #include "console/ui/MessageBox.h"
+#include "console/ui/QuestionFileActions.h"
+#include "console/ui/SaveWarningBar.h"
 #include "console/ui/TWListbox.h"
 #include "questions/App.h"
 

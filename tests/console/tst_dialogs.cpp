@@ -1,4 +1,4 @@
-#include "AnswersText.h"
+#include "AnswerTexts.h"
 #include "ConsoleFixture.h"
 #include "ModalAnswerer.h"
 #include "ShownText.h"

@@ -119,7 +119,7 @@ private slots:
             QTest::keyClicks(window->gameName1Field, u"X"_s);
         }
         QVERIFY(barShows());
-        const QString text = window->saveWarningLabel->text();
+        const QString text = window->saveWarningBar->text();
         QVERIFY2(text.startsWith(u"Änderungen werden nicht gespeichert"_s), qPrintable(text));
         QVERIFY2(text.contains(fromTheStart ? u"liegt eine Datei"_s : u"schreibgeschützt"_s),
                  qPrintable(text));
@@ -218,6 +218,36 @@ private slots:
         QCOMPARE(f.app->gameName1, u"TRAU"_s);
         bar->EditUndo->trigger();
         QCOMPARE(f.window->gameName1Field->text(), QString());
+    }
+
+    // The menu bar holds only menus; the board's commands share one, with
+    // their keys, and its first item opens the board window.
+    void menusOnly()
+    {
+        ConsoleFixture f;
+        MainMenuBar *bar = qobject_cast<MainMenuBar *>(f.window->menuBar());
+        QVERIFY(bar);
+        QStringList menus;
+        const auto top = bar->actions();
+        for (QAction *a : top) {
+            QVERIFY2(a->menu(), qPrintable(a->text()));
+            menus << a->text();
+        }
+        QCOMPARE(menus, (QStringList{u"&File"_s, u"&Edit"_s, u"Beamer"_s, u"Hilfe"_s}));
+        QStringList beamer;
+        const auto items = bar->BeamerMenu->actions();
+        for (QAction *a : items)
+            beamer << a->text() + u' ' + a->shortcut().toString();
+        QCOMPARE(beamer,
+                 (QStringList{u"Beamer-Fenster öffnen Ctrl+B"_s, u"Technik-Check… Ctrl+T"_s}));
+        bar->BeamerOpenWindow->trigger();
+        QVERIFY(f.window->beamerWindow());
+        QTRY_VERIFY(f.window->beamerWindow()->isVisible());
+        BeamerWindow *board = f.window->beamerWindow();
+        bar->BeamerOpenWindow->trigger(); // the same window, not a second one
+        QCOMPARE(f.window->beamerWindow(), board);
+        board->close();
+        QTRY_VERIFY(!f.window->beamerWindow());
     }
 
     void layoutFollowsTheWidth_data()

@@ -20,6 +20,7 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTest>
 #include <QToolBar>
 
@@ -386,6 +387,32 @@ private slots:
         QVERIFY(QFileInfo::exists(folder.filePath(u"database.dat"_s)));
     }
 
+    // A disk whose every sync takes 300 ms: the host changes the set and
+    // quits at once. The program ends only once the change is stored,
+    // leaving the whole file and no temporary one.
+    void quitDuringSlowWriteLeavesTheWholeSet()
+    {
+        if (QStandardPaths::findExecutable(u"strace"_s).isEmpty())
+            QSKIP("strace is not installed");
+        QTemporaryDir folder;
+        QProcess process;
+        process.start(u"strace"_s, {u"-f"_s, u"-qq"_s, u"-o"_s, u"/dev/null"_s, u"-e"_s,
+                                    u"inject=fdatasync,fsync:delay_exit=300000"_s, consoleChild,
+                                    folder.path(), u"close"_s, u"edit"_s});
+        QVERIFY(process.waitForReadyRead(60000));
+        QCOMPARE(process.readLine().trimmed(), QByteArray("OPEN"));
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 0);
+        const QuestionSetFile::Content content =
+            QuestionSetFile::parse(readFile(folder.filePath(u"database.dat"_s)));
+        QCOMPARE(content.problem, QuestionSetFile::Problem::None);
+        QCOMPARE(content.gameName1, u"LANGSAM"_s);
+        QCOMPARE(content.questions.size(),
+                 QuestionSetFile::parse(defaultQuestionSetText()).questions.size());
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{u"database.dat"_s});
+    }
+
     // A start that finds a round asks once; the host's answer decides.
     void leftoverRoundAtStart_data()
     {
@@ -444,10 +471,13 @@ private slots:
             auto *window = qobject_cast<MainWindow *>(App::instance()->activeWindow());
             QVERIFY(QDir().mkdir(roundPath)); // nothing can replace a folder
             window->playControl1->setLeftPoints(120);
+            // Written on the writer's thread: the outcome follows.
+            (void)QTest::qWaitFor([&] { return window->saveWarningBar->isVisible(); }, 10000);
             warning =
-                window->saveWarningBar->isVisible() ? window->saveWarningLabel->text() : QString();
+                window->saveWarningBar->isVisible() ? window->saveWarningBar->text() : QString();
             QVERIFY(QDir().rmdir(roundPath));
             window->playControl1->setLeftPoints(130);
+            (void)QTest::qWaitFor([&] { return !window->saveWarningBar->isVisible(); }, 10000);
             barAfterMend = window->saveWarningBar->isVisible();
             window->close();
         });
@@ -467,6 +497,8 @@ private slots:
         runProgram(*qApp, folder.path(), [&] {
             auto *window = qobject_cast<MainWindow *>(App::instance()->activeWindow());
             window->playControl1->setLeftPoints(7);
+            (void)QTest::qWaitFor(
+                [&] { return QFileInfo::exists(folder.filePath(u"round.json"_s)); }, 10000);
             fileDuringShow = readFile(folder.filePath(u"round.json"_s));
             window->playControl1->setLeftPoints(0);
             window->close();

@@ -97,7 +97,7 @@ private slots:
                        "Kaputt;1;Nein;120\r\n");
         ModalAnswerer answerer; // the default button
         f.window->prepareQuestions->selectRow(1);
-        f.window->importQuestionsFrom(csv);
+        f.window->fileActions().importQuestionsFrom(csv);
         QCOMPARE(answerer.texts, QStringList{u"1 Frage gelesen aus „Fragen.csv“."_s});
         QVERIFY(answerer.informativeTexts.value(0).startsWith(
             u"1 Zeile wurde ausgelassen:\nZeile 3: Anzahl 120 liegt nicht zwischen 1 und 99\n\n"
@@ -121,7 +121,7 @@ private slots:
                         R"("gameName1":"HOCH","gameName2":"ZEIT"})");
         ModalAnswerer answerer(u"Ersetzen"_s);
         answerer.setCheckBox(true);
-        f.window->importQuestionsFrom(json);
+        f.window->fileActions().importQuestionsFrom(json);
         QCOMPARE(captions(f.fileBytes()), QStringList{u"Von drüben"_s});
         QCOMPARE(f.window->gameName1Field->text(), u"HOCH"_s);
         QCOMPARE(f.window->gameName2Field->text(), u"ZEIT"_s);
@@ -164,7 +164,7 @@ private slots:
         const QString path = f.folder.filePath(u"datei"_s);
         writeFile(path, content);
         ModalAnswerer answerer(button);
-        f.window->importQuestionsFrom(path);
+        f.window->fileActions().importQuestionsFrom(path);
         QCOMPARE(answerer.texts, QStringList{message});
         QCOMPARE(f.fileBytes(), before);
         QCOMPARE(f.window->prepareQuestions->model()->rowCount(), 2);
@@ -187,12 +187,12 @@ private slots:
         const QString path = out.filePath(name);
         {
             ConsoleFixture f; // the default set
-            QVERIFY(f.window->exportQuestionsTo(path));
+            QVERIFY(f.window->fileActions().exportQuestionsTo(path));
             exported = f.fileBytes();
         }
         ConsoleFixture g(R"({"questions":[]})");
         ModalAnswerer answerer(u"Ersetzen"_s);
-        g.window->importQuestionsFrom(path);
+        g.window->fileActions().importQuestionsFrom(path);
         QCOMPARE(g.fileBytes(), exported);
     }
 
@@ -252,7 +252,7 @@ private slots:
         const QByteArray round = readFile(folder + u"/round.json"_s);
         const QByteArray lock = readFile(folder + u"/regiemonitor.lock"_s);
         ModalAnswerer answerer;
-        QVERIFY(!f.window->exportQuestionsTo(path));
+        QVERIFY(!f.window->fileActions().exportQuestionsTo(path));
         QCOMPARE(answerer.texts.size(), 1);
         QVERIFY(answerer.texts.first().startsWith(u"In eine Datei, die das Programm selbst "
                                                   u"führt"_s));
@@ -266,7 +266,7 @@ private slots:
     {
         ConsoleFixture f(twoQuestions);
         ModalAnswerer answerer;
-        QVERIFY(!f.window->exportQuestionsTo(f.folder.filePath(u"fehlt/x.csv"_s)));
+        QVERIFY(!f.window->fileActions().exportQuestionsTo(f.folder.filePath(u"fehlt/x.csv"_s)));
         QCOMPARE(answerer.texts.value(0).section(u'\n', 0, 0),
                  u"Die Datei konnte nicht geschrieben werden:"_s);
         QVERIFY(answerer.texts.value(0).contains(u"fehlt und kann nicht angelegt werden"_s));
@@ -307,7 +307,7 @@ private slots:
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
         printer.setPageSize(QPageSize(QPageSize::A4));
-        f.window->printModerationCards(printer);
+        f.window->fileActions().printModerationCards(printer);
 
         // Cards 1 to 4 on page 1, 5 and 6 on page 2, the huge one alone on page 3.
         QCOMPARE(pdfPages(pdf), 3);

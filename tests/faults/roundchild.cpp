@@ -8,6 +8,7 @@
 #include "play/RoundFile.h"
 #include "play/ui/playControl.h"
 #include "questions/App.h"
+#include "questions/BackgroundWriter.h"
 
 #include <QApplication>
 
@@ -27,7 +28,8 @@ int main(int argc, char *argv[])
     FakeSoundLibrary sounds;
     playControl panel(sounds);
     panel.refillQuestions();
-    RoundFile round(folder);
+    BackgroundWriter writer;
+    RoundFile round(folder, nullptr, &writer);
     const std::optional<RoundState> leftover = round.takeLeftover();
     round.startRecording();
     panel.setRoundFile(&round);
@@ -35,6 +37,9 @@ int main(int argc, char *argv[])
         panel.restoreRound(*leftover);
     for (long long i = QByteArray(argv[2]).toLongLong();; ++i) {
         RoundScript::step(panel, i);
+        // Reported once the action's round is on disk; a kill may still
+        // come while the writer's thread writes it.
+        round.waitForWrites();
         std::printf("ROUND %lld\n", i);
         std::fflush(stdout);
     }

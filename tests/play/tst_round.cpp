@@ -1,13 +1,19 @@
 // One whole round as the host plays it: mouse clicks and keys on the real
 // panel, with the board window open beside it.
+#include "Files.h"
 #include "ModalAnswerer.h"
 #include "PlayFixture.h"
 #include "board/ui/BeamerWindow.h"
 #include "board/ui/beamerControl.h"
+#include "play/RoundFile.h"
+#include "questions/BackgroundWriter.h"
+#include "questions/QuestionSetFile.h"
+#include "questions/SaveStatus.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QStyle>
 #include <QTest>
 
@@ -33,6 +39,19 @@ int litPixels(beamerControl *view)
             lit += shot.pixelColor(x, y) != QColor(8, 8, 8);
     return lit;
 }
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
 
 void clickRow(TWListbox *list, int row)
 {
@@ -111,6 +130,55 @@ private slots:
         // Both views painted the last state: the blank board, every pixel.
         QCOMPARE(litPixels(p.beamerControl1), 0);
         QCOMPARE(litPixels(board.beamerControl1), 0);
+    }
+
+    // A disk that holds the round's write (a sync that does not return):
+    // the answers still reach the board window's pixels at once, and once
+    // the disk lets go the file holds the round's last state.
+    void boardDoesNotWaitForTheDisk()
+    {
+        PlayFixture f;
+        playControl &p = *f.panel;
+        p.resize(1010, 550);
+        p.show();
+        BeamerWindow board;
+        board.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&board));
+        p.answerShowTimer.setInterval(50);
+
+        QSemaphore started;
+        QSemaphore gate;
+        BackgroundWriter writer([&](const QString &path, const QByteArray &bytes) {
+            started.release();
+            gate.tryAcquire(1, 60000); // never hangs the test for good
+            return QuestionSetFile::writeAtomically(path, bytes);
+        });
+        SaveStatus status;
+        RoundFile round(f.folder.path(), &status, &writer);
+        round.startRecording();
+        p.setRoundFile(&round);
+
+        f.clickQuestion(0);
+        QTRY_COMPARE(f.holder().state(), 3);
+        QVERIFY(started.tryAcquire(1, 10000)); // the disk holds a write now
+
+        QWidget *canvas = board.beamerControl1->beamerCanvas;
+        const QImage before = canvas->grab().toImage();
+        PaintCounter paints(canvas);
+        clickRow(p.answersListbox, 1);
+        QTest::keyClick(p.answersListbox, Qt::Key_Space);
+        QTRY_VERIFY(paints.paints > 0);
+        QVERIFY(canvas->grab().toImage() != before);
+        QTest::mouseClick(p.rightWrongButton, Qt::LeftButton);
+        QTest::mouseClick(p.leftPointsAdd, Qt::LeftButton);
+        QCOMPARE(gate.available(), 0); // all of it while the disk held on
+
+        gate.release(1000);
+        round.waitForWrites();
+        QCOMPARE(readFile(round.filePath()), RoundStateFile::toBytes(p.roundState()));
+        QCOMPARE(p.roundState().leftPoints, 75);
+        QVERIFY(!status.failing());
+        p.setRoundFile(nullptr);
     }
 };
 

@@ -2,7 +2,9 @@
 // clearing away the temporary files of killed saves.
 #include "Files.h"
 #include "play/RoundFile.h"
+#include "questions/BackgroundWriter.h"
 #include "questions/DataFolderLock.h"
+#include "questions/QuestionSetFile.h"
 #include "questions/SaveStatus.h"
 
 #include <QDir>
@@ -11,11 +13,31 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
+#include <mutex>
+#include <thread>
+
 using namespace Qt::Literals::StringLiterals;
 
 Q_DECLARE_METATYPE(RoundState)
 
 namespace {
+// Records `state` and waits for its write; true when it is on disk.
+bool recorded(RoundFile &round, const RoundState &state)
+{
+    const bool accepted = round.record(state);
+    round.waitForWrites();
+    return accepted && !round.lastSaveFailed();
+}
+
+// The file written at once, or on a writer's own thread.
+void writtenHowRows()
+{
+    QTest::addColumn<bool>("background");
+    QTest::newRow("at once") << false;
+    QTest::newRow("writer's thread") << true;
+}
+
 RoundState midShow()
 {
     RoundState s;
@@ -143,46 +165,54 @@ private slots:
     }
 
     // Nothing is written before recording starts, a round with nothing in
-    // it leaves no file, and a normal quit removes it for good.
+    // it leaves no file, and a normal quit removes it for good; written at
+    // once or on the writer's thread.
+    void recording_data() { writtenHowRows(); }
     void recording()
     {
+        QFETCH(bool, background);
         QTemporaryDir folder;
-        RoundFile round(folder.path());
+        BackgroundWriter writer;
+        RoundFile round(folder.path(), nullptr, background ? &writer : nullptr);
         writeFile(round.filePath(), RoundStateFile::toBytes(midShow()));
         QVERIFY(round.takeLeftover());
 
         RoundState changed = midShow();
         changed.leftPoints = 200;
-        QVERIFY(round.record(RoundState{})); // the console builds itself
-        QVERIFY(round.record(changed));
+        QVERIFY(recorded(round, RoundState{})); // the console builds itself
+        QVERIFY(recorded(round, changed));
         QCOMPARE(readFile(round.filePath()), RoundStateFile::toBytes(midShow()));
 
         round.startRecording();
-        QVERIFY(round.record(changed));
+        QVERIFY(recorded(round, changed));
         QCOMPARE(readFile(round.filePath()), RoundStateFile::toBytes(changed));
-        QVERIFY(round.record(RoundState{}));
+        QVERIFY(recorded(round, RoundState{}));
         QVERIFY(!QFileInfo::exists(round.filePath()));
-        QVERIFY(round.record(changed));
+        QVERIFY(recorded(round, changed));
         QCOMPARE(readFile(round.filePath()), RoundStateFile::toBytes(changed));
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{u"round.json"_s});
 
         round.finish();
+        round.waitForWrites();
         QVERIFY(!QFileInfo::exists(round.filePath()));
-        QVERIFY(round.record(midShow()));
+        QVERIFY(recorded(round, midShow()));
         QVERIFY(!QFileInfo::exists(round.filePath()));
     }
 
     // A folder that cannot take the file: the round goes on in memory, the
     // warning bar says so, and the next change tries again.
+    void recordingIntoAFolderThatIsGone_data() { writtenHowRows(); }
     void recordingIntoAFolderThatIsGone()
     {
+        QFETCH(bool, background);
         QTemporaryDir parent;
         const QString folder = parent.filePath(u"data"_s);
         SaveStatus status;
-        RoundFile round(folder, &status);
+        BackgroundWriter writer;
+        RoundFile round(folder, &status, background ? &writer : nullptr);
         QVERIFY(!round.takeLeftover());
         round.startRecording();
-        QVERIFY(!round.record(midShow()));
+        QVERIFY(!recorded(round, midShow()));
         QVERIFY(round.lastSaveFailed());
         QCOMPARE(status.failures().size(), 1);
         QCOMPARE(status.failures().first().path, round.filePath());
@@ -190,10 +220,57 @@ private slots:
         QVERIFY(!status.failures().first().reason.isEmpty());
 
         QVERIFY(QDir().mkdir(folder));
-        QVERIFY(round.record(midShow()));
+        QVERIFY(recorded(round, midShow()));
         QVERIFY(!round.lastSaveFailed());
         QVERIFY(!status.failing());
         QCOMPARE(readFile(round.filePath()), RoundStateFile::toBytes(midShow()));
+    }
+
+    // On a slow disk the changes queue up behind the write in flight: the
+    // ones overtaken are dropped, the last one lands, and the end of the
+    // program (the writer's end) waits for it, leaving the whole file and
+    // no temporary one.
+    void slowDiskKeepsTheLastState()
+    {
+        QTemporaryDir folder;
+        QList<QByteArray> written;
+        std::mutex writtenMutex;
+        QList<RoundState> states;
+        for (qint64 points = 10; points <= 50; points += 10) {
+            RoundState state = midShow();
+            state.leftPoints = points;
+            states << state;
+        }
+        {
+            BackgroundWriter writer([&](const QString &path, const QByteArray &bytes) {
+                {
+                    const std::lock_guard lock(writtenMutex);
+                    written << bytes;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                return QuestionSetFile::writeAtomically(path, bytes);
+            });
+            RoundFile round(folder.path(), nullptr, &writer);
+            round.startRecording();
+            for (const RoundState &state : std::as_const(states))
+                QVERIFY(round.record(state));
+        } // the program ends while the first write is still in flight
+        const QByteArray last = RoundStateFile::toBytes(states.last());
+        QCOMPARE(readFile(folder.filePath(u"round.json"_s)), last);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{u"round.json"_s});
+        // Overtaken states were never written, and never an older state
+        // after a newer one.
+        QVERIFY(written.size() < states.size());
+        qsizetype previous = -1;
+        for (const QByteArray &bytes : std::as_const(written)) {
+            const auto position = std::find_if(states.cbegin(), states.cend(), [&](auto &state) {
+                return RoundStateFile::toBytes(state) == bytes;
+            });
+            QVERIFY(position - states.cbegin() > previous);
+            previous = position - states.cbegin();
+        }
+        QCOMPARE(written.last(), last);
     }
 
     // Only the program's own temporary files of killed saves go, and only

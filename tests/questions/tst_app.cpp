@@ -3,6 +3,7 @@
 #include "TmpfsMount.h"
 #include "board/BeamerControlHolder.h"
 #include "questions/App.h"
+#include "questions/BackgroundWriter.h"
 #include "questions/KeptFiles.h"
 #include "questions/QuestionSetFile.h"
 
@@ -492,17 +493,25 @@ private slots:
     void failedSaveKeepsOldFileAndNextSaveSucceeds_data()
     {
         QTest::addColumn<bool>("diskFull");
-        QTest::newRow("disk full") << true;
-        QTest::newRow("read-only") << false;
+        QTest::addColumn<bool>("background"); // written on a writer's thread
+        QTest::newRow("disk full") << true << false;
+        QTest::newRow("read-only") << false << false;
+        QTest::newRow("disk full, writer's thread") << true << true;
+        QTest::newRow("read-only, writer's thread") << false << true;
     }
     void failedSaveKeepsOldFileAndNextSaveSucceeds()
     {
         QFETCH(bool, diskFull);
+        QFETCH(bool, background);
         TmpfsMount disk(128);
         if (!disk.isMounted())
             QSKIP(qPrintable(u"cannot mount a tmpfs here: "_s + disk.error()));
         App app(disk.path());
+        BackgroundWriter writer;
+        if (background)
+            app.useWriter(&writer);
         app.load();
+        QVERIFY(!app.hasUnstoredChanges()); // the start's own write has landed
         const QByteArray before = readFile(app.filePath());
         QCOMPARE(before, defaultFile);
 
@@ -535,8 +544,8 @@ private slots:
         else
             QVERIFY(disk.setReadOnly(false));
         app.QuestionsChanged();
-        QVERIFY(!app.saveStatus().failing());
         QVERIFY(!app.hasUnstoredChanges());
+        QVERIFY(!app.saveStatus().failing());
         const QByteArray after = readFile(app.filePath());
         QVERIFY(after.contains("Frage Nummer 199"));
         QVERIFY(QJsonDocument::fromJson(after).isObject());

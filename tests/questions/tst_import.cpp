@@ -1,4 +1,4 @@
-#include "AnswersText.h"
+#include "AnswerTexts.h"
 #include "Files.h"
 #include "RoundTrip.h"
 #include "RoundTripInputs.h"

@@ -72,6 +72,17 @@ private slots:
         QCOMPARE(out, "{\"c\":" + json + "}");
         // Read back, the text is the same again.
         QCOMPARE(QJsonDocument::fromJson(out).object().value(u"c"_s).toString(), text);
+
+        // The same inside long plain text, at every offset a block of eight
+        // characters can have: plain text is copied in blocks.
+        const QString plain = u"Hochzeitstorte mit Sahne"_s;
+        const QByteArray inner = json.mid(1, json.size() - 2);
+        for (qsizetype before = 0; before <= 16; ++before) {
+            const QString left = plain.left(before);
+            const QString right = plain.mid(before % 7, 9 + before % 5);
+            QCOMPARE(captionJson(left + text + right),
+                     "{\"c\":\"" + left.toUtf8() + inner + right.toUtf8() + "\"}");
+        }
     }
 };
 

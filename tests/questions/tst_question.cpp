@@ -1,4 +1,4 @@
-#include "AnswersText.h"
+#include "AnswerTexts.h"
 #include "questions/Json.h"
 #include "questions/NumberText.h"
 #include "questions/Question.h"
@@ -9,14 +9,6 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-QByteArray written(const JsonObject &o)
-{
-    return toCompactJson(o);
-}
-
-} // namespace
-
 class tst_Question : public QObject
 {
     Q_OBJECT
@@ -25,7 +17,7 @@ private slots:
     void newObjectsHaveStartValues()
     {
         Question q;
-        QCOMPARE(written(q.toJson()), R"({"pointModifier":1,"caption":"","answers":[]})");
+        QCOMPARE(q.toJson(), R"({"pointModifier":1,"caption":"","answers":[]})");
         QCOMPARE(q.answerAmountCount(), 0);
 
         Answer a;
@@ -45,7 +37,7 @@ private slots:
         QCOMPARE(a.captionBeamer(), u"Bahn"_s);
         QCOMPARE(a.amountBeamer(), u"34"_s);
         // Revealing is round state and never written.
-        QCOMPARE(written(a.toJson()), R"({"amount":34,"caption":"Bahn"})");
+        QCOMPARE(a.toJson(), R"({"amount":34,"caption":"Bahn"})");
         a.amount = -12;
         QCOMPARE(a.amountBeamer(), u"-12"_s);
     }
@@ -60,7 +52,7 @@ private slots:
         QVERIFY(!q.answers(0)->visible);
 
         // Written in the hand-made order, read back sorted, falling.
-        const QByteArray json = written(q.toJson());
+        const QByteArray json = q.toJson();
         QCOMPARE(json, R"({"pointModifier":1,"caption":"","answers":[{"amount":5,"caption":"a"},)"
                        R"({"amount":34,"caption":"b"},{"amount":16,"caption":"c"}]})");
         const Question back(QJsonDocument::fromJson(json).object());

@@ -39,7 +39,7 @@ QStringList fileAnswers(const QJsonObject &question)
 SurveyWindow *openSurvey(ConsoleFixture &f)
 {
     QTest::mouseClick(f.window->surveyButton, Qt::LeftButton);
-    SurveyWindow *survey = f.window->surveyWindow();
+    SurveyWindow *survey = f.window->fileActions().surveyWindow();
     if (survey && !QTest::qWaitForWindowExposed(survey))
         return nullptr;
     return survey;
@@ -98,7 +98,7 @@ private slots:
         QCOMPARE(item->text(), u"Umfrage auswerten…"_s);
         QVERIFY(MainMenuBar::shared()->FileMenu->actions().contains(item));
         item->trigger();
-        SurveyWindow *survey = w.surveyWindow();
+        SurveyWindow *survey = w.fileActions().surveyWindow();
         QVERIFY(survey);
         QVERIFY(QTest::qWaitForWindowExposed(survey));
         QCOMPARE(openSurvey(f), survey);

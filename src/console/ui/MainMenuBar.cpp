@@ -76,7 +76,11 @@ MainMenuBar::MainMenuBar(QWidget *parent) : QMenuBar(parent)
     EditMenu->addSeparator();
     EditSelectAll = edit(u"Select &All"_s, &QLineEdit::selectAll, QKeySequence::SelectAll);
 
-    TechnikCheckAction = addAction(u"Technik-Check…"_s);
+    BeamerMenu = addMenu(u"Beamer"_s);
+    BeamerOpenWindow = BeamerMenu->addAction(u"Beamer-Fenster öffnen"_s);
+    BeamerOpenWindow->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+    TechnikCheckAction = BeamerMenu->addAction(u"Technik-Check…"_s);
+    TechnikCheckAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     HelpMenu = addMenu(u"Hilfe"_s);
     HelpGuide = HelpMenu->addAction(u"Anleitung"_s, this, [] { showGuide(); });
     HelpGuide->setShortcut(QKeySequence(Qt::Key_F1));

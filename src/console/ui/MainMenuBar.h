@@ -8,8 +8,9 @@ class QAction;
 // The program's one menu bar: "&File" with "&Quit", the question set's
 // import, export and cards, "Umfrage auswerten…" and "Fernbedienung…"; "&Edit" with the
 // standard editing commands, which act on the text field that has the focus;
-// "Technik-Check…"; and "Hilfe" with the host's guide and the about box. The
-// main window connects the question-set items to its own handlers.
+// "Beamer" with the board window and the pre-show check; and "Hilfe" with the
+// host's guide and the about box. The main window connects the question-set
+// and board items to its own handlers.
 class MainMenuBar : public QMenuBar
 {
     Q_OBJECT
@@ -32,6 +33,8 @@ public:
     QAction *EditPaste;
     QAction *EditClear;
     QAction *EditSelectAll;
+    QMenu *BeamerMenu;
+    QAction *BeamerOpenWindow; // "Beamer-Fenster öffnen", as the play tab's button
     // Opens the pre-show check; the console connects it.
     QAction *TechnikCheckAction;
     QMenu *HelpMenu;

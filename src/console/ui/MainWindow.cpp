@@ -4,7 +4,9 @@
 
 #include "MainMenuBar.h"
 #include "MessageBox.h"
+#include "QuestionFileActions.h"
 #include "Quitting.h"
+#include "SaveWarningBar.h"
 #include "TWListbox.h"
 #include "TechnikCheck.h"
 #include "board/KeptBoardPlace.h"
@@ -13,7 +15,6 @@
 #include "play/ui/playControl.h"
 #include "questions/RowTexts.h"
 #include "remote/ui/RemoteWindow.h"
-#include "survey/ui/SurveyWindow.h"
 #include "update/UpdateCheck.h"
 #include "update/ui/UpdateWindow.h"
 
@@ -27,7 +28,6 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
-#include <QToolBar>
 #include <QWindow>
 
 using namespace Qt::Literals::StringLiterals;
@@ -35,15 +35,10 @@ using namespace Qt::Literals::StringLiterals;
 using enum Anchors::Edge;
 
 namespace {
-// Takes the width the bar gives it rather than its text's, so a long path
-// never widens the console (the whole text is its tool tip).
-class WarningLabel : public QLabel
+void named(QWidget *widget, const char *name)
 {
-public:
-    using QLabel::QLabel;
-    QSize sizeHint() const override { return {1, QLabel::sizeHint().height()}; }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-};
+    widget->setObjectName(QLatin1StringView(name));
+}
 } // namespace
 
 MainWindow::MainWindow(const ConsoleServices &services, QWidget *parent)
@@ -75,26 +70,9 @@ void MainWindow::Layout()
 
 void MainWindow::createControls()
 {
-    // A tool bar sits between the menu and the tabs, and the tabs make room
-    // for it while it shows. It cannot be moved or switched off.
-    saveWarningBar = new QToolBar(this);
-    saveWarningBar->setObjectName(u"saveWarningBar"_s);
-    saveWarningBar->setMovable(false);
-    saveWarningBar->setFloatable(false);
-    saveWarningBar->toggleViewAction()->setVisible(false);
-    saveWarningBar->setStyleSheet(u"QToolBar { background: #fff3b0; border: none; }"_s);
-    saveWarningLabel = new WarningLabel(saveWarningBar);
-    saveWarningLabel->setObjectName(u"saveWarningLabel"_s);
-    saveWarningLabel->setStyleSheet(u"QLabel { color: #5c3b00; padding: 6px 12px; }"_s);
-    saveWarningLabel->setTextFormat(Qt::PlainText);
-    saveWarningLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    saveWarningLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    QFont warningFont = saveWarningLabel->font();
-    warningFont.setBold(true);
-    saveWarningLabel->setFont(warningFont);
-    saveWarningBar->addWidget(saveWarningLabel);
+    saveWarningBar = new SaveWarningBar(App::instance()->saveStatus(), this);
     addToolBar(Qt::TopToolBarArea, saveWarningBar);
-    saveWarningBar->hide();
+    mfileActions = new QuestionFileActions(*this);
 
     QWidget *content = centralWidget();
     mainPanel = new QTabWidget(content);
@@ -107,32 +85,53 @@ void MainWindow::createControls()
     mainPanel->addTab(mplayTab, u"Spielen"_s);
     mainPanel->setCurrentIndex(0);
     manchors.add(mainPanel, {20, 20, 1010, 588}, L | T | R | B);
+    createPrepareTab();
+    createPlayTab();
 
-    const auto named = [](QWidget *w, const char *name) {
-        w->setObjectName(QLatin1StringView(name));
-    };
-    const auto button = [&](const char *name, const QString &text, const QRect &r, QWidget *tab) {
-        auto *b = new QPushButton(text, tab);
-        named(b, name);
-        b->setAutoDefault(false);
-        manchors.add(b, r, L | T);
-        return b;
-    };
-    // Sizes are in points of the design, where a point is a pixel.
-    const auto label = [&](const char *name, const QString &text, const QRect &r, int edges,
-                           bool bold, int pointSize = 0) {
-        auto *l = new QLabel(text, mprepareTab);
-        named(l, name);
-        QFont font = l->font();
-        font.setBold(bold);
-        if (pointSize > 0)
-            font.setPixelSize(pointSize);
-        l->setFont(font);
-        manchors.add(l, r, edges);
-        return l;
-    };
+    showCutTexts();
+    // One line in the margin below the tabs.
+    keyLegendLabel = new QLabel(content);
+    named(keyLegendLabel, "keyLegendLabel");
+    manchors.add(keyLegendLabel, {20, 608, 1010, 20}, L | R | B);
+    updateKeyLegend();
 
-    questionLabel = label("questionLabel", u"Fragen"_s, {40, 50, 100, 40}, L | T, true, 20);
+    // The tabs lay out their pages late; place the controls again then.
+    content->installEventFilter(this);
+    mprepareTab->installEventFilter(this);
+    mplayTab->installEventFilter(this);
+
+    if (mservices.network)
+        updateCheckUrlConnection = new UpdateCheck(*mservices.network, mservices.updateUrl, this);
+}
+
+QPushButton *MainWindow::addButton(const char *name, const QString &text, const QRect &rect,
+                                   QWidget *tab)
+{
+    auto *button = new QPushButton(text, tab);
+    named(button, name);
+    button->setAutoDefault(false);
+    manchors.add(button, rect, L | T);
+    return button;
+}
+
+// Sizes are in points of the design, where a point is a pixel.
+QLabel *MainWindow::addLabel(const char *name, const QString &text, const QRect &rect, int edges,
+                             bool bold, int pointSize)
+{
+    auto *label = new QLabel(text, mprepareTab);
+    named(label, name);
+    QFont font = label->font();
+    font.setBold(bold);
+    if (pointSize > 0)
+        font.setPixelSize(pointSize);
+    label->setFont(font);
+    manchors.add(label, rect, edges);
+    return label;
+}
+
+void MainWindow::createPrepareTab()
+{
+    questionLabel = addLabel("questionLabel", u"Fragen"_s, {40, 50, 100, 40}, L | T, true, 20);
     prepareQuestions = new TWListbox({u"Frage"_s, u"Punktemultiplikator"_s}, -1, mprepareTab);
     named(prepareQuestions, "prepareQuestions");
     prepareQuestions->setToolTip(u"100 Leute haben wir gefragt..."_s);
@@ -146,44 +145,49 @@ void MainWindow::createControls()
     prepareQuestions->setContextMenuPolicy(Qt::CustomContextMenu);
     manchors.add(prepareQuestions, {40, 90, 478, 502}, L | T | B);
     questionDeleteButton =
-        button("questionDeleteButton", u"Löschen"_s, {247, 59, 70, 20}, mprepareTab);
+        addButton("questionDeleteButton", u"Löschen"_s, {247, 59, 70, 20}, mprepareTab);
     questionEditButton =
-        button("questionEditButton", u"Bearbeiten"_s, {329, 58, 85, 20}, mprepareTab);
+        addButton("questionEditButton", u"Bearbeiten"_s, {329, 58, 85, 20}, mprepareTab);
     questionAddButton =
-        button("questionAddButton", u"Hinzufügen"_s, {426, 58, 92, 20}, mprepareTab);
+        addButton("questionAddButton", u"Hinzufügen"_s, {426, 58, 92, 20}, mprepareTab);
     questionAddButton->setToolTip(u"Frage hinzufügen"_s);
 
-    answerLabel = label("answerLabel", u"Antworten"_s, {538, 50, 109, 40}, L | T, true, 20);
+    answerLabel = addLabel("answerLabel", u"Antworten"_s, {538, 50, 109, 40}, L | T, true, 20);
     prepareAnswer = new TWListbox({u"Antwort"_s, u"Anzahl Leute"_s}, -1, mprepareTab);
     named(prepareAnswer, "prepareAnswer");
     prepareAnswer->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     prepareAnswer->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     prepareAnswer->setContextMenuPolicy(Qt::CustomContextMenu);
     manchors.add(prepareAnswer, {538, 90, 472, 384}, L | T | B);
-    answerDeleteButton = button("answerDeleteButton", u"Löschen"_s, {741, 59, 70, 20}, mprepareTab);
-    answerEditButton = button("answerEditButton", u"Bearbeiten"_s, {823, 58, 85, 20}, mprepareTab);
-    answerAddButton = button("answerAddButton", u"Hinzufügen"_s, {920, 59, 90, 20}, mprepareTab);
+    answerDeleteButton =
+        addButton("answerDeleteButton", u"Löschen"_s, {741, 59, 70, 20}, mprepareTab);
+    answerEditButton =
+        addButton("answerEditButton", u"Bearbeiten"_s, {823, 58, 85, 20}, mprepareTab);
+    answerAddButton = addButton("answerAddButton", u"Hinzufügen"_s, {920, 59, 90, 20}, mprepareTab);
 
     answerAmountCountDescriptionLabel =
-        label("answerAmountCountDescriptionLabel", u"Summe der Leute:"_s, {538, 486, 128, 20},
-              L | B, true);
+        addLabel("answerAmountCountDescriptionLabel", u"Summe der Leute:"_s, {538, 486, 128, 20},
+                 L | B, true);
     answerAmountCountLabel =
-        label("answerAmountCountLabel", u"0"_s, {667, 486, 100, 20}, L | B, false);
+        addLabel("answerAmountCountLabel", u"0"_s, {667, 486, 100, 20}, L | B, false);
     // In the free space right of the sum, under the answer list.
     surveyButton = new QPushButton(u"Umfrage auswerten…"_s, mprepareTab);
     named(surveyButton, "surveyButton");
     surveyButton->setAutoDefault(false);
     manchors.add(surveyButton, {860, 484, 150, 22}, L | B);
-    gameNameLabel = label("gameNameLabel", u"Spielname:"_s, {530, 540, 100, 20}, L | B, true);
+    gameNameLabel = addLabel("gameNameLabel", u"Spielname:"_s, {530, 540, 100, 20}, L | B, true);
     gameName1Field = new QLineEdit(defaultGameName1(), mprepareTab);
     named(gameName1Field, "gameName1Field");
     manchors.add(gameName1Field, {621, 539, 381, 22}, L | B);
     gameName2Field = new QLineEdit(defaultGameName2(), mprepareTab);
     named(gameName2Field, "gameName2Field");
     manchors.add(gameName2Field, {621, 566, 381, 22}, L | B);
+}
 
+void MainWindow::createPlayTab()
+{
     playOpenWindow =
-        button("playOpenWindow", u"Beamer-Fenster öffnen"_s, {40, 58, 190, 20}, mplayTab);
+        addButton("playOpenWindow", u"Beamer-Fenster öffnen"_s, {40, 58, 190, 20}, mplayTab);
     // Why the tab is empty: the round's controls come with the board.
     playHintLabel = new QLabel(
         u"Die Bedienelemente der Runde erscheinen, sobald das Beamer-Fenster geöffnet ist."_s,
@@ -227,36 +231,30 @@ void MainWindow::createControls()
             mboardPlacement.fullScreen = kept->fullScreen;
         }
     }
-
-    showCutTexts();
-    // One line in the margin below the tabs.
-    keyLegendLabel = new QLabel(content);
-    named(keyLegendLabel, "keyLegendLabel");
-    manchors.add(keyLegendLabel, {20, 608, 1010, 20}, L | R | B);
-    updateKeyLegend();
-
-    // The tabs lay out their pages late; place the controls again then.
-    content->installEventFilter(this);
-    mprepareTab->installEventFilter(this);
-    mplayTab->installEventFilter(this);
-
-    if (mservices.network)
-        updateCheckUrlConnection = new UpdateCheck(*mservices.network, mservices.updateUrl, this);
 }
 
 void MainWindow::connectHandlers()
 {
     const MainMenuBar *bar = MainMenuBar::shared();
-    connect(bar->FileImport, &QAction::triggered, this, &MainWindow::FileImport_Action);
-    connect(bar->FileExport, &QAction::triggered, this, &MainWindow::FileExport_Action);
-    connect(bar->FilePrintCards, &QAction::triggered, this, &MainWindow::FilePrintCards_Action);
+    connect(bar->FileImport, &QAction::triggered, mfileActions,
+            &QuestionFileActions::FileImport_Action);
+    connect(bar->FileExport, &QAction::triggered, mfileActions,
+            &QuestionFileActions::FileExport_Action);
+    connect(bar->FilePrintCards, &QAction::triggered, mfileActions,
+            &QuestionFileActions::FilePrintCards_Action);
+    connect(surveyButton, &QPushButton::clicked, mfileActions, &QuestionFileActions::openSurvey);
+    connect(bar->FileSurvey, &QAction::triggered, mfileActions, &QuestionFileActions::openSurvey);
     connect(playOpenWindow, &QPushButton::clicked, this, &MainWindow::playOpenWindow_Action);
+    // From the menu, a board window that is open already comes to the front.
+    connect(bar->BeamerOpenWindow, &QAction::triggered, this, [this] {
+        playOpenWindow_Action();
+        mbeamerWindow->raise();
+    });
     connect(technikCheckButton, &QPushButton::clicked, this, &MainWindow::openTechnikCheck);
-    connect(MainMenuBar::shared()->TechnikCheckAction, &QAction::triggered, this,
-            &MainWindow::openTechnikCheck);
+    connect(bar->TechnikCheckAction, &QAction::triggered, this, &MainWindow::openTechnikCheck);
     connect(mainPanel, &QTabWidget::currentChanged, this, &MainWindow::updateKeyLegend);
     connect(remoteButton, &QPushButton::clicked, this, &MainWindow::openRemote);
-    connect(MainMenuBar::shared()->FileRemote, &QAction::triggered, this, &MainWindow::openRemote);
+    connect(bar->FileRemote, &QAction::triggered, this, &MainWindow::openRemote);
     connect(playControl1->keysCheckbox, &QCheckBox::toggled, this, &MainWindow::updateKeyLegend);
     connect(gameName1Field, &QLineEdit::textEdited, this, &MainWindow::gameName1Field_TextChange);
     connect(gameName2Field, &QLineEdit::textEdited, this, &MainWindow::gameName2Field_TextChange);
@@ -283,11 +281,6 @@ void MainWindow::connectHandlers()
     connect(answerEditButton, &QPushButton::clicked, this, &MainWindow::answerEditButton_Action);
     connect(answerDeleteButton, &QPushButton::clicked, this,
             &MainWindow::answerDeleteButton_Action);
-    connect(&App::instance()->saveStatus(), &SaveStatus::changed, this,
-            &MainWindow::showSaveStatus);
-    connect(surveyButton, &QPushButton::clicked, this, &MainWindow::surveyButton_Action);
-    connect(MainMenuBar::shared()->FileSurvey, &QAction::triggered, this,
-            &MainWindow::surveyButton_Action);
     if (updateCheckUrlConnection) {
         connect(updateCheckUrlConnection, &UpdateCheck::contentReceived, this,
                 &MainWindow::updateCheckUrlConnection_ContentReceived);
@@ -300,24 +293,8 @@ void MainWindow::Event_Open()
     QuestionsDataChanged();
     updateUi();
     updateAnswerCountLabel();
-    showSaveStatus(); // the saves at start-up may have failed already
+    saveWarningBar->showStatus(); // the saves at start-up may have failed already
     appUpdateCheck();
-}
-
-SurveyWindow *MainWindow::surveyWindow() const
-{
-    return msurveyWindow;
-}
-
-void MainWindow::surveyButton_Action()
-{
-    if (!msurveyWindow) {
-        msurveyWindow = new SurveyWindow(this);
-        msurveyWindow->mainWindow = this;
-    }
-    msurveyWindow->show();
-    msurveyWindow->raise();
-    msurveyWindow->activateWindow();
 }
 
 void MainWindow::updateKeyLegend()
@@ -329,7 +306,7 @@ void MainWindow::updateKeyLegend()
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     // Counted survey answers are not given up without asking.
-    if (msurveyWindow && !msurveyWindow->close()) {
+    if (!mfileActions->closeSurvey()) {
         event->ignore();
         return;
     }
@@ -434,6 +411,11 @@ void MainWindow::QuestionsDataChanged()
         prepareQuestions->setSelectedRow(remembered);
     if (mtechnikCheck)
         mtechnikCheck->refreshCutTexts();
+}
+
+void MainWindow::selectQuestion(qsizetype index)
+{
+    prepareQuestions->setSelectedRow(int(index));
 }
 
 void MainWindow::showGameNames(const QString &gameName1, const QString &gameName2)
@@ -576,14 +558,6 @@ void MainWindow::setBeamerWindow(BeamerWindow *window)
     if (!window && mtechnikCheck)
         mtechnikCheck->setTestPicture(false); // it went with the board
     showBoardPlace();
-}
-
-void MainWindow::showSaveStatus()
-{
-    const QString text = App::instance()->saveStatus().warningText();
-    saveWarningLabel->setText(text);
-    saveWarningLabel->setToolTip(text);
-    saveWarningBar->setVisible(!text.isEmpty());
 }
 
 void MainWindow::appUpdateCheck()

@@ -14,15 +14,14 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QNetworkAccessManager;
-class QPagedPaintDevice;
 class QPushButton;
 class QTabWidget;
-class QToolBar;
 class KeptBoardPlace;
+class QuestionFileActions;
 class RemoteWindow;
 class RoundFile;
+class SaveWarningBar;
 class SoundLibrary;
-class SurveyWindow;
 class TWListbox;
 class TechnikCheck;
 class UpdateCheck;
@@ -57,6 +56,7 @@ public:
     // The change broadcast's refresh of both question lists.
     void QuestionsDataChanged() override;
     void showGameNames(const QString &gameName1, const QString &gameName2) override;
+    void selectQuestion(qsizetype index) override;
 
     BeamerWindow *beamerWindow() const { return mbeamerWindow; }
     void setBeamerWindow(BeamerWindow *window) override;
@@ -84,22 +84,11 @@ public:
     void questionDeleteWindow(qint64 questionIndex);
     void answerEditWindow(qint64 questionIndex, qint64 answerIndex);
     void answerDeleteWindow(qint64 questionIndex, qint64 answerIndex);
-    // Shows or hides the warning bar from the App's save status.
-    void showSaveStatus();
     void appUpdateCheck();
     void updateCheckUrlConnection_ContentReceived(int status, const QByteArray &body);
 
-    // The question set to and from files, and on paper.
-    void FileImport_Action();
-    void FileExport_Action();
-    void FilePrintCards_Action();
-    // Reads `path`, shows what was read and applies what the host chooses.
-    void importQuestionsFrom(const QString &path);
-    // Writes the set to `path`: the program's own format for ".json" and
-    // ".dat", else CSV for spreadsheets. False, after a message, on failure.
-    bool exportQuestionsTo(const QString &path);
-    // Paints the host's cards of the whole set onto a printer or PDF.
-    void printModerationCards(QPagedPaintDevice &device);
+    // Import, export, cards and the survey: the File menu's question-set items.
+    QuestionFileActions &fileActions() const { return *mfileActions; }
 
     // Handlers of the controls.
     void playOpenWindow_Action();
@@ -119,13 +108,9 @@ public:
     void answerAddButton_Action();
     void answerEditButton_Action();
     void answerDeleteButton_Action();
-    // "Umfrage auswerten…": opens the survey window, or brings it to the front.
-    void surveyButton_Action();
-    SurveyWindow *surveyWindow() const;
 
     // Above the tabs while changes are not being stored: why, and where.
-    QToolBar *saveWarningBar;
-    QLabel *saveWarningLabel;
+    SaveWarningBar *saveWarningBar;
     QTabWidget *mainPanel;
     QLabel *questionLabel;
     TWListbox *prepareQuestions;
@@ -165,6 +150,11 @@ protected:
 private:
     void Layout();
     void createControls();
+    void createPrepareTab();
+    void createPlayTab();
+    QPushButton *addButton(const char *name, const QString &text, const QRect &rect, QWidget *tab);
+    QLabel *addLabel(const char *name, const QString &text, const QRect &rect, int edges, bool bold,
+                     int pointSize = 0);
     void connectHandlers();
     void Event_Open();
     void updateKeyLegend();
@@ -182,8 +172,8 @@ private:
     void keepBoardPlace();
     void showBoardPlace();
 
+    QuestionFileActions *mfileActions;
     QPointer<BeamerWindow> mbeamerWindow;
-    QPointer<SurveyWindow> msurveyWindow;
     BoardPlacement mboardPlacement;
     CutTexts mcutTexts;
     QPointer<TechnikCheck> mtechnikCheck;

@@ -7,6 +7,7 @@
 #include "TWListbox.h"
 #include "board/BeamerControlHolder.h"
 #include "questions/NumberText.h"
+#include "questions/QuestionRules.h"
 #include "questions/RowTexts.h"
 #include "questions/ui/QuestionDialogs.h"
 
@@ -18,7 +19,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 const QString editTag = QStringLiteral("edit");
 const QString deleteTag = QStringLiteral("delete");
-constexpr qsizetype maxAnswers = 5;
 } // namespace
 
 QuestionPtr MainWindow::selectedQuestion() const
@@ -145,8 +145,9 @@ void MainWindow::answerAddButton_Action()
     const QuestionPtr question = selectedQuestion();
     if (!question)
         return;
-    if (question->answers().size() >= maxAnswers) {
-        MessageBox::show(this, u"Es können nur die 5 häufigsten Antworten aufgenommen werden."_s);
+    if (const QString problem = QuestionRules::newAnswerProblem(question->answers().size());
+        !problem.isEmpty()) {
+        MessageBox::show(this, problem);
         return;
     }
     answerEditWindow(prepareQuestions->selectedRow(), -1);

@@ -1,21 +1,8 @@
-// Importing, exporting and printing the question set from the console.
+// The host's choice after an import was read.
 #include "QuestionTransfer.h"
 
-#include "MainWindow.h"
-#include "MessageBox.h"
-#include "play/RoundFile.h"
-#include "questions/DataFolderLock.h"
-#include "questions/ModerationCards.h"
-#include "questions/QuestionExport.h"
-#include "questions/QuestionSetFile.h"
-
 #include <QCheckBox>
-#include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QMessageBox>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 
 using namespace Qt::Literals::StringLiterals;
@@ -81,99 +68,3 @@ ImportDecision askImport(QWidget *parent, const QuestionImport::Result &result,
 }
 
 } // namespace QuestionTransfer
-
-// The File menu's question-set items of the main window.
-
-void MainWindow::FileImport_Action()
-{
-    const QString path =
-        QFileDialog::getOpenFileName(this, u"Fragen importieren"_s, QDir::homePath(),
-                                     u"Fragen (*.csv *.txt *.json *.dat);;Alle Dateien (*)"_s);
-    if (!path.isEmpty())
-        importQuestionsFrom(path);
-}
-
-void MainWindow::importQuestionsFrom(const QString &path)
-{
-    const QuestionImport::Result result = QuestionImport::fromFile(path);
-    if (!result.error.isEmpty()) {
-        MessageBox::show(this, result.error + u"\n\nEs wurde nichts geändert."_s);
-        return;
-    }
-    App &app = *App::instance();
-    const QuestionTransfer::ImportDecision decision =
-        QuestionTransfer::askImport(this, result, QFileInfo(path).fileName(), app.questions.size());
-    if (!decision.confirmed)
-        return;
-    const QString error = QuestionImport::apply(app, result, decision.mode, decision.takeGameNames);
-    if (!error.isEmpty())
-        MessageBox::show(this, error);
-}
-
-void MainWindow::FileExport_Action()
-{
-    const QString csvFilter = u"CSV für Tabellenkalkulationen (*.csv)"_s;
-    const QString jsonFilter = u"Fragensammlung dieses Programms (*.json)"_s;
-    QString filter = csvFilter;
-    QString path = QFileDialog::getSaveFileName(this, u"Fragen exportieren"_s,
-                                                QDir::homePath() + u"/Fragen.csv"_s,
-                                                csvFilter + u";;"_s + jsonFilter, &filter);
-    if (path.isEmpty())
-        return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += filter == jsonFilter ? u".json"_s : u".csv"_s;
-    exportQuestionsTo(path);
-}
-
-bool MainWindow::exportQuestionsTo(const QString &path)
-{
-    const App &app = *App::instance();
-    // Exporting over a file the program keeps would destroy the set or the
-    // round, or set the folder's lock free; links lead there as well.
-    const QString folder = QFileInfo(app.filePath()).absolutePath();
-    const QStringList ownFiles = {app.filePath(), RoundFile::pathIn(folder),
-                                  folder + u'/' + DataFolderLock::lockFileName()};
-    for (const QString &own : ownFiles) {
-        if (QuestionSetFile::writesOver(path, own)) {
-            MessageBox::show(this, u"In eine Datei, die das Programm selbst führt (die "
-                                   u"Fragensammlung, den Spielstand oder die Sperrdatei), kann "
-                                   u"nicht exportiert werden. Bitte wähle eine andere Datei."_s);
-            return false;
-        }
-    }
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    const QByteArray bytes =
-        suffix == u"json"_s || suffix == u"dat"_s
-            ? QuestionExport::toJson(app.questions, app.gameName1, app.gameName2)
-            : QuestionExport::toCsv(app.questions);
-    if (!QuestionExport::writeFile(path, bytes)) {
-        MessageBox::show(this, u"Die Datei konnte nicht geschrieben werden:\n"_s +
-                                   QDir::toNativeSeparators(path) + u"\n\n"_s +
-                                   QuestionSetFile::writeFailureReason(path, bytes.size()));
-        return false;
-    }
-    return true;
-}
-
-void MainWindow::FilePrintCards_Action()
-{
-    if (App::instance()->questions.isEmpty()) {
-        MessageBox::show(this, u"Es gibt noch keine Fragen, für die Karten gedruckt werden "
-                               u"könnten."_s);
-        return;
-    }
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageOrientation(QPageLayout::Portrait);
-    printer.setDocName(u"Moderationskarten"_s);
-    QPrintDialog dialog(&printer, this);
-    dialog.setWindowTitle(u"Moderationskarten drucken"_s);
-    if (dialog.exec() == QDialog::Accepted)
-        printModerationCards(printer);
-}
-
-void MainWindow::printModerationCards(QPagedPaintDevice &device)
-{
-    if (!ModerationCards::paint(device, App::instance()->questions))
-        MessageBox::show(this, u"Die Moderationskarten konnten nicht gedruckt werden."_s);
-}

@@ -1,6 +1,7 @@
 #include "Quitting.h"
 
 #include "MainWindow.h"
+#include "QuestionFileActions.h"
 #include "questions/App.h"
 
 #include <QApplication>
@@ -54,7 +55,7 @@ bool unstoredChangesMayGo(MainWindow &console)
         const QString suffix = QFileInfo(path).suffix().toLower();
         if (suffix != u"json"_s && suffix != u"dat"_s)
             path += u".json"_s;
-        if (console.exportQuestionsTo(path))
+        if (console.fileActions().exportQuestionsTo(path))
             return true;
     }
     return true;

@@ -4,6 +4,7 @@
 #include "board/Sound.h"
 #include "console/ui/Anchors.h"
 #include "play/Keys.h"
+#include "play/PlayedQuestions.h"
 #include "play/RoundState.h"
 #include "questions/Question.h"
 

@@ -3,6 +3,7 @@
 
 #include "board/BeamerControlHolder.h"
 #include "console/ui/TWListbox.h"
+#include "play/ScrambledTitle.h"
 #include "questions/App.h"
 
 #include <QPushButton>

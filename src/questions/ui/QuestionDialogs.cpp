@@ -1,8 +1,6 @@
 #include "QuestionDialogs.h"
 
-#include "console/ui/MainWindow.h"
 #include "console/ui/MessageBox.h"
-#include "console/ui/TWListbox.h"
 #include "questions/App.h"
 #include "questions/NumberText.h"
 #include "questions/QuestionRules.h"
@@ -120,10 +118,7 @@ void QuestionWindow::saveButton_Action()
         auto question = std::make_shared<Question>();
         question->setCaption(caption);
         question->setPointModifier(multiplier);
-        app.questions.append(question);
-        app.QuestionsChanged();
-        if (mainWindow)
-            mainWindow->prepareQuestions->setSelectedRow(int(app.questions.size() - 1));
+        app.addQuestion(question, mainWindow);
     } else if (const QuestionPtr q = App::instance()->questionAt(mquestionIndex)) {
         q->setCaption(caption);
         q->setPointModifier(multiplier);

@@ -5,7 +5,6 @@
 #include <QDialog>
 #include <QPointer>
 
-class MainWindow;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -34,8 +33,9 @@ public:
     qint64 questionIndex() const { return mquestionIndex; }
     // 0 or more: fills the fields from that question of the set.
     void setQuestionIndex(qint64 value);
-    // Set when adding: the new question is selected in its question list.
-    QPointer<MainWindow> mainWindow;
+    // Set when adding: the new question is selected in its question list
+    // (the console, a QuestionSetWindow).
+    QPointer<QObject> mainWindow;
 
     void saveButton_Action();
     void cancelButton_Action();

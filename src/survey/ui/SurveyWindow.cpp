@@ -1,10 +1,9 @@
 #include "SurveyWindow.h"
 
-#include "console/ui/MainWindow.h"
 #include "console/ui/MessageBox.h"
-#include "console/ui/TWListbox.h"
 #include "questions/App.h"
 #include "questions/ChosenFile.h"
+#include "questions/QuestionRules.h"
 #include "survey/SurveyModel.h"
 
 #include <QAction>
@@ -27,10 +26,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-// Form exports of a wedding's guests are a few kilobytes; anything this large
-// is not one.
-constexpr qint64 maxCsvBytes = 10 * 1024 * 1024;
-
 QPushButton *button(const QString &text, const char *name, QWidget *parent)
 {
     auto *b = new QPushButton(text, parent);
@@ -53,7 +48,8 @@ SurveyWindow::SurveyWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     questionTextField->setPlaceholderText(u"100 Leute haben wir gefragt, nennen Sie etwas..."_s);
     pointModifierBox = new QSpinBox(this);
     pointModifierBox->setObjectName(u"pointModifierBox"_s);
-    pointModifierBox->setRange(1, 3);
+    pointModifierBox->setRange(int(QuestionRules::minPointModifier),
+                               int(QuestionRules::maxPointModifier));
     previousButton = button(u"◀ Vorherige"_s, "previousButton", this);
     stepLabel = new QLabel(this);
     stepLabel->setObjectName(u"stepLabel"_s);
@@ -322,12 +318,13 @@ void SurveyWindow::loadCsvButton_Action()
 
 bool SurveyWindow::loadCsvFile(const QString &path)
 {
-    const ChosenFile file = readChosenFile(path, maxCsvBytes);
+    const ChosenFile file = readChosenFile(path, QuestionRules::maxSurveyFileBytes);
     switch (file.status) {
     case ChosenFile::Status::Read:
         break;
     case ChosenFile::Status::TooLarge:
-        MessageBox::show(this, u"Die Datei ist zu groß für eine Umfrage (mehr als 10 MB)."_s);
+        MessageBox::show(this, u"Die Datei ist zu groß für eine Umfrage (mehr als %1)."_s.arg(
+                                   QuestionRules::inMebibytes(QuestionRules::maxSurveyFileBytes)));
         return false;
     default:
         MessageBox::show(this, u"Die Datei kann nicht gelesen werden."_s);
@@ -407,11 +404,7 @@ void SurveyWindow::takeOverButton_Action()
         MessageBox::show(this, problem);
         return;
     }
-    App &app = *App::instance();
-    app.questions.append(question);
-    app.QuestionsChanged();
-    if (mainWindow)
-        mainWindow->prepareQuestions->setSelectedRow(int(app.questions.size() - 1));
+    App::instance()->addQuestion(question, mainWindow);
     mentries[mcurrent].taken = true;
     // On to the next question of the form that still waits.
     for (qsizetype i = 1; i < mentries.size(); ++i) {

@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QWidget>
 
-class MainWindow;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -28,7 +27,7 @@ public:
     ~SurveyWindow() override;
 
     // Where a question taken over is selected.
-    QPointer<MainWindow> mainWindow;
+    QPointer<QObject> mainWindow; // a QuestionSetWindow
 
     // Adds the survey questions in a form's CSV export and shows the first
     // of them; a file that cannot be used is reported and changes nothing.

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class QPagedPaintDevice;
+class QWidget;
+class SurveyWindow;
+
+// The question set to and from files, on paper, and from a guests' survey:
+// the File menu's "Fragen importieren…", "Fragen exportieren…",
+// "Moderationskarten drucken…" and "Umfrage auswerten…". Every box it shows
+// sits over `console`, the window that owns it.
+class QuestionFileActions : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit QuestionFileActions(QWidget &console);
+
+    void FileImport_Action();
+    void FileExport_Action();
+    void FilePrintCards_Action();
+    // Reads `path`, shows what was read and applies what the host chooses.
+    void importQuestionsFrom(const QString &path);
+    // Writes the set to `path`: the program's own format for ".json" and
+    // ".dat", else CSV for spreadsheets. False, after a message, on failure.
+    bool exportQuestionsTo(const QString &path);
+    // Paints the host's cards of the whole set onto a printer or PDF.
+    void printModerationCards(QPagedPaintDevice &device);
+
+    // "Umfrage auswerten…": opens the survey window, or brings it to the front.
+    void openSurvey();
+    SurveyWindow *surveyWindow() const;
+    // Closes the survey window; false when the host keeps it open (counted
+    // answers would be lost).
+    bool closeSurvey();
+
+private:
+    QWidget &mconsole;
+    QPointer<SurveyWindow> msurveyWindow;
+};

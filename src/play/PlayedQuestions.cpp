@@ -1,0 +1,33 @@
+#include "PlayedQuestions.h"
+
+void PlayedQuestions::markPlayed(const QuestionPtr &question)
+{
+    if (!question)
+        return;
+    if (mplayed.insert(question.get()).second)
+        mkeptAlive.append(question);
+    mlast = question.get();
+}
+
+bool PlayedQuestions::isPlayed(const Question *question) const
+{
+    return mplayed.contains(question);
+}
+
+int PlayedQuestions::nextUnplayed(const QList<QuestionPtr> &questions) const
+{
+    const int count = int(questions.size());
+    int start = 0;
+    for (int row = 0; row < count; ++row) {
+        if (questions.at(row).get() == mlast) {
+            start = row + 1;
+            break;
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        const int row = (start + i) % count;
+        if (!isPlayed(questions.at(row).get()))
+            return row;
+    }
+    return -1;
+}
