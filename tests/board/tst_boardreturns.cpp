@@ -205,6 +205,7 @@ private slots:
         board->screenRemoved(beamer);
         QTRY_COMPARE(board->screen(), QGuiApplication::primaryScreen());
         QVERIFY(!board->isFullScreen());
+        QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(board->geometry()));
         QVERIFY(window.boardPlaceLabel->isVisible());
         QCOMPARE(window.boardPlaceLabel->text(),
                  u"„Projektor“ fehlt: Beamer-Fenster auf „Laptop“"_s);

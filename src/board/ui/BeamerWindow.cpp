@@ -32,7 +32,7 @@ BeamerWindow::BeamerWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(beamerControl1);
-    resize(896, 602);
+    resize(openingSize);
 
     // Watch the pointer over the board to hide it in full screen.
     beamerControl1->beamerCanvas->setMouseTracking(true);
@@ -195,8 +195,16 @@ void BeamerWindow::screenRemoved(QScreen *screen)
     if (!mlostPlace)
         mlostPlace = placement();
     const QScopedValueRollback falling(mfallingBack, true);
+    // Its windowed size, on the main screen: a window system leaves full
+    // screen later, and would keep the projector's size until then.
+    QSize windowed = isFullScreen() ? normalGeometry().size() : size();
+    if (windowed.isEmpty())
+        windowed = openingSize;
+    if (QScreen *main = QGuiApplication::primaryScreen())
+        windowed = windowed.boundedTo(main->availableGeometry().size());
     showNormal();
     unsetCursor();
+    resize(windowed);
     placeOn(QGuiApplication::primaryScreen());
     emit lostScreenChanged();
 }

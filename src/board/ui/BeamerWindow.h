@@ -32,6 +32,7 @@ class BeamerWindow : public QWidget
 
 public:
     static constexpr int cursorHideMs = 2000;
+    static constexpr QSize openingSize{896, 602};
 
     explicit BeamerWindow(QWidget *parent = nullptr);
     ~BeamerWindow() override;
