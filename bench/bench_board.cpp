@@ -109,6 +109,25 @@ int main(int argc, char *argv[])
                               "ratio");
         }
     }
+    // An answer of a megabyte from an older file, uncovered.
+    {
+        const int width = 1920;
+        const int height = 1080;
+        QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+        auto question = std::make_shared<Question>();
+        question->answer(QString(1 << 20, QLatin1Char('a')), 40);
+        question->answer(QStringLiteral("Torte"), 30);
+        BeamerControlHolder holder;
+        holder.question = question;
+        holder.setState(BeamerControlHolder::AnswerBoard);
+        BoardRenderer renderer;
+        const double ms = Bench::medianMs(5, [&] {
+            question->answers(0)->visible = !question->answers(0)->visible;
+            QPainter painter(&image);
+            renderer.paint(painter, holder, width, height);
+        });
+        Bench::report("uncover_long_answer_1080_ms", ms, "ms");
+    }
     Bench::report("fit_measurements_max", maxMeasurements, "count");
     return 0;
 }

@@ -2,8 +2,8 @@
 // written and both question lists rebuilt, against a bare save.
 #include "BenchSupport.h"
 #include "board/Sound.h"
+#include "common/ui/TWListbox.h"
 #include "console/ui/MainWindow.h"
-#include "console/ui/TWListbox.h"
 #include "questions/App.h"
 
 #include <QApplication>

@@ -6,6 +6,8 @@
 #include "questions/QuestionExport.h"
 #include "questions/QuestionImport.h"
 #include "questions/QuestionSetFile.h"
+#include "survey/SurveyForm.h"
+#include "survey/SurveyModel.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -79,6 +81,67 @@ void benchSize(int count)
     Bench::report("import_csv_" + n + "_ms", importCsv, "ms");
     Bench::report("import_csv_" + n + "_vs_load", importCsv / load, "ratio");
 }
+// Cells of a megabyte each, as a hostile or broken file holds them: every
+// step the host takes with them must stay within a frame or two.
+void benchLongCells()
+{
+    const QByteArray cell(1 << 20, 'a');
+    QByteArray csv = "Frage;Multiplikator;Antwort 1;Anzahl 1;Antwort 2;Anzahl 2\r\n";
+    for (int i = 0; i < 5; ++i)
+        csv += cell + ";1;" + cell + ";30;kurz;20\r\n";
+    const double importCsv = Bench::medianMs(5, [&] {
+        if (QuestionImport::fromBytes(csv).questions.size() != 5)
+            std::abort();
+    });
+    Bench::report("import_csv_long_cells_ms", importCsv, "ms");
+
+    // A form's export with one answer of a megabyte: loaded, counted into
+    // groups, and taken over as a question.
+    QByteArray form = "Was isst man?\r\n" + cell + "\r\n";
+    for (int i = 0; i < 50; ++i)
+        form += "Torte\r\nSuppe\r\n";
+    QList<SurveyQuestion> questions;
+    const double load = Bench::medianMs(5, [&] {
+        questions = SurveyForm::questionsFromCsv(form);
+        if (questions.size() != 1)
+            std::abort();
+    });
+    SurveyModel *model = nullptr;
+    const double count = Bench::medianMs(5, [&] {
+        delete model;
+        model = new SurveyModel(questions.constFirst().answers);
+    });
+    const double takeOver = Bench::medianMs(5, [&] {
+        if (!model->makeQuestion(QStringLiteral("Was isst man?"), 1, nullptr))
+            std::abort();
+    });
+    delete model;
+    Bench::report("survey_load_long_cell_ms", load, "ms");
+    Bench::report("survey_count_long_cell_ms", count, "ms");
+    Bench::report("survey_take_over_long_cell_ms", takeOver, "ms");
+}
+
+// A form's export of 100,000 guests and three questions.
+void benchLargeSurvey()
+{
+    const QStringList meals = {QStringLiteral("Torte"), QStringLiteral("torte!"),
+                               QStringLiteral("Suppe"), QStringLiteral("Braten"),
+                               QStringLiteral("Eis"),   QStringLiteral("Käse")};
+    QByteArray form = "Zeitstempel;Was isst man?;Wohin geht die Reise?;Was schenkt man?\r\n";
+    for (int i = 0; i < 100000; ++i) {
+        form += "03.05.2026 14:" + QByteArray::number(10 + i % 50) + ";" +
+                meals.at(i % meals.size()).toUtf8() + ";Ort " + QByteArray::number(i % 97) +
+                ";Geschenk " + QByteArray::number(i % 13) + "\r\n";
+    }
+    const double load = Bench::medianMs(3, [&] {
+        const QList<SurveyQuestion> questions = SurveyForm::questionsFromCsv(form);
+        if (questions.size() != 3)
+            std::abort();
+        for (const SurveyQuestion &q : questions)
+            SurveyModel model(q.answers);
+    });
+    Bench::report("survey_load_100000_ms", load, "ms");
+}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -86,5 +149,7 @@ int main(int argc, char *argv[])
     QCoreApplication application(argc, argv);
     benchSize(1000);
     benchSize(10000);
+    benchLongCells();
+    benchLargeSurvey();
     return 0;
 }

@@ -6,7 +6,7 @@
 #include "board/ui/BeamerWindow.h"
 #include "board/ui/PcmSoundLibrary.h"
 #include "board/ui/beamerControl.h"
-#include "console/ui/TWListbox.h"
+#include "common/ui/TWListbox.h"
 #include "play/RoundFile.h"
 #include "play/ui/playControl.h"
 #include "questions/App.h"

@@ -44,6 +44,19 @@ inline bool readInFull(const QuestionSetFile::Content &content)
            !content.duplicateMember;
 }
 
+// Where the reader of the program's own layout takes the bytes, it reads
+// what the general reader reads.
+inline QString checkReadersAgree(const QByteArray &bytes)
+{
+    const std::optional<QuestionSetFile::Content> own = QuestionSetFile::parseOwnLayout(bytes);
+    if (!own)
+        return {};
+    const QuestionSetFile::Content any = QuestionSetFile::parseAnyLayout(bytes);
+    if (!readInFull(*own) || !readInFull(any) || !sameSet(*own, any))
+        return QStringLiteral("the reader of the own layout reads another set");
+    return {};
+}
+
 // Any set the program writes loads again, equal, and within the size the
 // reader accepts.
 inline QString checkWritten(const QuestionSetFile::Content &set)
@@ -51,6 +64,10 @@ inline QString checkWritten(const QuestionSetFile::Content &set)
     const QByteArray saved = written(set);
     if (saved.size() > QuestionSetFile::maxFileSize)
         return QStringLiteral("the written set is larger than the reader accepts");
+    if (!QuestionSetFile::parseOwnLayout(saved))
+        return QStringLiteral("the written set is not in the layout the program writes");
+    if (const QString broken = checkReadersAgree(saved); !broken.isEmpty())
+        return broken;
     const QuestionSetFile::Content loaded = QuestionSetFile::parse(saved);
     if (!readInFull(loaded))
         return QStringLiteral("the written set cannot be read back in full");
@@ -63,6 +80,8 @@ inline QString checkWritten(const QuestionSetFile::Content &set)
 
 inline QString check(const QByteArray &bytes)
 {
+    if (const QString broken = checkReadersAgree(bytes); !broken.isEmpty())
+        return broken;
     const QuestionSetFile::Content first = QuestionSetFile::parse(bytes);
     const QByteArray saved = written(first);
     const QuestionSetFile::Content second = QuestionSetFile::parse(saved);

@@ -7,10 +7,11 @@
 #include "board/BoardRenderer.h"
 #include "board/Sound.h"
 #include "board/ui/BeamerWindow.h"
+#include "common/ui/TWListbox.h"
 #include "console/German.h"
+#include "console/ui/HelpWindow.h"
 #include "console/ui/MainWindow.h"
 #include "console/ui/QuestionFileActions.h"
-#include "console/ui/TWListbox.h"
 #include "console/ui/TechnikCheck.h"
 #include "play/ui/playControl.h"
 #include "questions/App.h"
@@ -23,6 +24,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -334,6 +336,73 @@ bool surveyPictures(const QString &folder, const QString &csv, bool desktop)
     delete window;
     return ok && app.questions.size() == 3;
 }
+// The console with the guide opened over it (F1), on whatever screen Xvfb
+// gives; then the guide made narrow. Run with --desktop.
+bool guidePictures(const QString &folder)
+{
+    QTemporaryDir data;
+    App app(data.path());
+    SilentSounds sounds;
+    MainWindow *window = showConsole(app, sounds);
+    window->activateWindow();
+    settle();
+    showGuide();
+    settle(800);
+    bool ok = save(QGuiApplication::primaryScreen()->grabWindow(0).toImage(),
+                   folder + QStringLiteral("/guide-desktop.png"));
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *help = qobject_cast<HelpWindow *>(w)) {
+            help->resize(520, help->height());
+            settle(500);
+            ok = ok && save(QGuiApplication::primaryScreen()->grabWindow(0).toImage(),
+                            folder + QStringLiteral("/guide-narrow.png"));
+            help->close();
+        }
+    }
+    delete window;
+    return ok;
+}
+
+// A file loaded into "Umfrage auswerten…" as the host loads it: the screen
+// with the window, or with the message the host is shown (which is then
+// answered). Run with --desktop.
+bool surveyLoadPicture(const QString &folder, const QString &csv)
+{
+    QTemporaryDir data;
+    App app(data.path());
+    SilentSounds sounds;
+    MainWindow *window = showConsole(app, sounds);
+    window->fileActions().openSurvey();
+    SurveyWindow &survey = *window->fileActions().surveyWindow();
+    survey.move(60, 40);
+    settle();
+    const QString file = folder + QStringLiteral("/survey-load-") + QFileInfo(csv).baseName() +
+                         QStringLiteral(".png");
+    bool boxShown = false;
+    QTimer answer;
+    answer.setInterval(200);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            answer.stop();
+            settle();
+            boxShown = save(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), file);
+            box->accept();
+        }
+    });
+    answer.start();
+    QElapsedTimer timer;
+    timer.start();
+    const bool loaded = survey.loadCsvFile(csv);
+    std::printf("loaded %d, %lld ms, %lld questions\n", int(loaded), timer.elapsed(),
+                qlonglong(survey.questionCount()));
+    bool ok = boxShown;
+    if (!boxShown) {
+        settle();
+        ok = save(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), file);
+    }
+    delete window;
+    return ok;
+}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -352,6 +421,13 @@ int main(int argc, char *argv[])
                                ? args.last()
                                : QStringLiteral("screenshots");
     QDir().mkpath(folder);
+    if (args.contains(QStringLiteral("--guide")))
+        return guidePictures(folder) ? 0 : 1;
+    const QString loadFlag = QStringLiteral("--load-survey=");
+    for (const QString &arg : args) {
+        if (arg.startsWith(loadFlag))
+            return surveyLoadPicture(folder, arg.mid(loadFlag.size())) ? 0 : 1;
+    }
     if (args.contains(QStringLiteral("--remote")))
         return remotePictures(folder, desktop) ? 0 : 1;
     if (!surveyCsv.isEmpty())

@@ -15,6 +15,8 @@ QT_QPA_PLATFORM=offscreen "$build/tools/regiemonitor_screenshots" --survey=docs/
 cp "$out/survey-window.png" docs/survey.png
 xvfb-run -a -s "-screen 0 2000x700x24" "$build/tools/regiemonitor_screenshots" --desktop \
     --survey=docs/umfrage-beispiel.csv "$out"
+# The guide over the console on a small laptop screen, then made narrow.
+xvfb-run -a -s "-screen 0 1024x600x24" "$build/tools/regiemonitor_screenshots" --desktop --guide "$out"
 # The remote control: its window and the phone page in headless chromium.
 QT_QPA_PLATFORM=offscreen "$build/tools/regiemonitor_screenshots" --remote "$out"
 for picture in remote-phone remote-window; do

@@ -1,8 +1,16 @@
 #include "BeamerControlHolder.h"
 
+#include "questions/App.h"
 #include "questions/NumberText.h"
 
 #include <algorithm>
+
+// App's one board state. Defined here, beside the class it makes, so that
+// the question set does not depend on the board.
+void App::createBeamerControlHolder()
+{
+    mbeamerControlHolder = std::make_shared<BeamerControlHolder>();
+}
 
 void BeamerControlHolder::setState(qint64 value)
 {

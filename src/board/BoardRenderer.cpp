@@ -1,6 +1,7 @@
 #include "BoardRenderer.h"
 
 #include "BeamerControlHolder.h"
+#include "questions/IncomingText.h"
 #include "questions/NumberText.h"
 
 #include <QFontMetricsF>
@@ -273,7 +274,19 @@ BoardRenderer::AnswerColumns BoardRenderer::answerColumns(QPainter &painter, int
 
 QString BoardRenderer::fitToColumn(const QFontMetricsF &metrics, const QString &text, int width)
 {
-    return metrics.elidedText(text, Qt::ElideRight, std::max(width, 0));
+    if (text.size() <= IncomingText::maxCaptionLength)
+        return metrics.elidedText(text, Qt::ElideRight, std::max(width, 0));
+    // No board has room for that many characters: only that many are
+    // measured, so a text of any length costs what one of this length does,
+    // and it is always shown cut.
+    qsizetype length = IncomingText::maxCaptionLength;
+    if (text.at(length - 1).isHighSurrogate())
+        --length;
+    const QString head = text.left(length);
+    const QString fitted = metrics.elidedText(head, Qt::ElideRight, std::max(width, 0));
+    if (fitted != head)
+        return fitted;
+    return metrics.elidedText(head.chopped(1) + u'…', Qt::ElideRight, std::max(width, 0));
 }
 
 BoardRenderer::AnswerFitter::AnswerFitter(QSize board)

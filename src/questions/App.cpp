@@ -6,7 +6,6 @@
 #include "KeptFiles.h"
 #include "QuestionRules.h"
 #include "QuestionSetFile.h"
-#include "board/BeamerControlHolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,11 +65,6 @@ void App::Event_Open(const std::function<QObject *()> &createMainWindow)
     setActiveWindow(window);
 }
 
-void App::createBeamerControlHolder()
-{
-    mbeamerControlHolder = std::make_unique<BeamerControlHolder>();
-}
-
 void App::load()
 {
     mloading = true;
@@ -83,7 +77,7 @@ void App::load()
     }
 
     if (QFileInfo::exists(path)) {
-        const QuestionSetFile::Content content = QuestionSetFile::read(path);
+        const QuestionSetFile::Content content = QuestionSetFile::read(path, &mstoredBytes);
         questions.append(content.questions);
         gameName1 = content.gameName1;
         gameName2 = content.gameName2;
@@ -216,18 +210,23 @@ bool App::writeFile(const QByteArray &bytes)
         munstoredChanges = munstoredChanges || !mloading;
         return false;
     }
+    if (bytes == mstoredBytes)
+        return true;
     // A failed write leaves the old file as it was and shows in the
     // console's warning bar; the next change tries again.
     if (mwriter && QDir().mkpath(mdataFolder)) {
         mwriteIsChange = !mloading;
+        mstoredBytes = bytes;
         mwriter->write(path, bytes);
         return true;
     }
     if (!QDir().mkpath(mdataFolder) || !QuestionSetFile::writeAtomically(path, bytes)) {
         msaveStatus.reportFailure(path, QuestionSetFile::writeFailureReason(path, bytes.size()));
         munstoredChanges = munstoredChanges || !mloading;
+        mstoredBytes.clear();
         return false;
     }
+    mstoredBytes = bytes;
     msaveStatus.reportSuccess(path);
     munstoredChanges = false;
     return true;
@@ -244,6 +243,7 @@ void App::useWriter(BackgroundWriter *writer)
                     msaveStatus.reportSuccess(path);
                     munstoredChanges = false;
                 } else {
+                    mstoredBytes.clear();
                     msaveStatus.reportFailure(path, failureReason);
                     munstoredChanges = munstoredChanges || mwriteIsChange;
                 }

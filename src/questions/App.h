@@ -78,6 +78,8 @@ public:
     QuestionPtr questionAt(qsizetype index) const;
 
     BeamerControlHolder *beamerControlHolder() const { return mbeamerControlHolder.get(); }
+    // Made by the board (board/BeamerControlHolder.cpp), which builds on the
+    // question set; the set itself knows the board state only by name.
     void createBeamerControlHolder();
 
     QObject *activeWindow() const { return mactiveWindow; }
@@ -116,9 +118,13 @@ private:
 
     QString mdataFolder;
     MessageFunction mshowMessage;
-    std::unique_ptr<BeamerControlHolder> mbeamerControlHolder;
+    std::shared_ptr<BeamerControlHolder> mbeamerControlHolder; // deleted as it was made
     QPointer<QObject> mactiveWindow;
     BackgroundWriter *mwriter = nullptr;
+    // What the file holds as far as this run knows: a save of the same
+    // bytes (the start's, of a set already in the writer's layout) is left
+    // out. Emptied when a write fails, so that the next save tries again.
+    QByteArray mstoredBytes;
     bool mwriteIsChange = false; // the write given last was the host's change
     bool msavingBlocked = false;
     bool mloading = false;

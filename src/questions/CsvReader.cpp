@@ -1,6 +1,6 @@
 #include "CsvReader.h"
 
-#include <QStringDecoder>
+#include "IncomingText.h"
 
 #include <array>
 
@@ -8,38 +8,48 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// The bytes 0x80-0x9F of Windows-1252; 0 marks the five that are unassigned
-// and are taken as the control characters of the same value, as Latin-1 does.
-constexpr std::array<char16_t, 32> cp1252High = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-QString decodeWindows1252(QByteArrayView bytes)
-{
-    QString text(bytes.size(), Qt::Uninitialized);
-    QChar *out = text.data();
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        char16_t u = b;
-        if (b >= 0x80 && b <= 0x9F && cp1252High[b - 0x80] != 0)
-            u = cp1252High[b - 0x80];
-        *out++ = QChar(u);
-    }
-    return text;
-}
-
-QString decodeWith(QStringConverter::Encoding encoding, QByteArrayView bytes, bool *ok)
-{
-    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    *ok = !decoder.hasError();
-    return text;
-}
-
 bool isLineBreak(QChar c)
 {
     return c == u'\n' || c == u'\r';
+}
+
+// What makes a spreadsheet take a cell as a formula (or, with a tab or a
+// carriage return in front, hides one).
+bool startsLikeFormula(QStringView field)
+{
+    if (field.isEmpty())
+        return false;
+    const QChar c = field.front();
+    return c == u'=' || c == u'+' || c == u'-' || c == u'@' || c == u'\t' || c == u'\r';
+}
+
+// "-2", "+3", "1,5": a spreadsheet reads it as the number it is, so it
+// keeps no mark.
+bool isPlainNumber(QStringView field)
+{
+    qsizetype i = (field.startsWith(u'-') || field.startsWith(u'+')) ? 1 : 0;
+    const qsizetype digitsStart = i;
+    while (i < field.size() && field.at(i).isDigit() && field.at(i).unicode() < 0x80)
+        ++i;
+    if (i == digitsStart)
+        return false;
+    if (i < field.size() && (field.at(i) == u',' || field.at(i) == u'.')) {
+        const qsizetype fractionStart = ++i;
+        while (i < field.size() && field.at(i).isDigit() && field.at(i).unicode() < 0x80)
+            ++i;
+        if (i == fractionStart)
+            return false;
+    }
+    return i == field.size();
+}
+
+// The reader takes an apostrophe off a field when a formula start or another
+// apostrophe follows it; so the writer marks exactly those fields, and a
+// field that already begins with such an apostrophe gets a second one.
+bool readerRemovesMark(QStringView field)
+{
+    return field.size() >= 2 && field.front() == u'\'' &&
+           (startsLikeFormula(field.sliced(1)) || field.at(1) == u'\'');
 }
 
 // Looks at the first rows, outside quotes. The first of ';', tab and ',' that
@@ -99,40 +109,13 @@ QChar detectSeparator(const QString &text)
 
 } // namespace
 
-QString decodeCsvText(const QByteArray &bytes, QString *encoding)
-{
-    auto name = [&](QString n) {
-        if (encoding)
-            *encoding = std::move(n);
-    };
-    bool ok = false;
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        name(u"UTF-8"_s);
-        return decodeWith(QStringConverter::Utf8, QByteArrayView(bytes).sliced(3), &ok);
-    }
-    if (bytes.startsWith("\xFF\xFE")) {
-        name(u"UTF-16LE"_s);
-        return decodeWith(QStringConverter::Utf16LE, QByteArrayView(bytes).sliced(2), &ok);
-    }
-    if (bytes.startsWith("\xFE\xFF")) {
-        name(u"UTF-16BE"_s);
-        return decodeWith(QStringConverter::Utf16BE, QByteArrayView(bytes).sliced(2), &ok);
-    }
-    // Text that is valid UTF-8 is taken as such: Windows-1252 text with
-    // umlauts practically never happens to be valid UTF-8.
-    QString text = decodeWith(QStringConverter::Utf8, bytes, &ok);
-    if (ok) {
-        name(u"UTF-8"_s);
-        return text;
-    }
-    name(u"windows-1252"_s);
-    return decodeWindows1252(bytes);
-}
-
 CsvTable readCsv(const QByteArray &bytes)
 {
     CsvTable table;
-    const QString text = decodeCsvText(bytes, &table.encoding);
+    IncomingText::Decoded decoded = IncomingText::decode(bytes);
+    table.encoding = decoded.encoding;
+    table.isText = decoded.isText;
+    const QString text = std::move(decoded.text);
     table.separator = detectSeparator(text);
     const QChar sep = table.separator;
 
@@ -140,6 +123,7 @@ CsvTable readCsv(const QByteArray &bytes)
     const QChar *s = text.constData();
     qsizetype i = 0;
     int line = 1;
+    int record = 0;
 
     // Skips one line break at i (CRLF counts as one) and counts the line.
     auto skipLineBreak = [&]() {
@@ -152,6 +136,7 @@ CsvTable readCsv(const QByteArray &bytes)
     while (i < n) {
         CsvRow row;
         row.line = line;
+        row.record = ++record;
         if (isLineBreak(s[i])) { // an empty line
             skipLineBreak();
             continue;
@@ -193,7 +178,7 @@ CsvTable readCsv(const QByteArray &bytes)
             while (i < n && s[i] != sep && !isLineBreak(s[i]))
                 ++i;
             field += QStringView(s + start, i - start);
-            row.fields.append(field);
+            row.fields.append(withoutFormulaMark(field));
             field.clear();
             if (i < n && s[i] == sep) {
                 ++i;
@@ -208,13 +193,23 @@ CsvTable readCsv(const QByteArray &bytes)
     return table;
 }
 
+bool needsFormulaMark(QStringView field)
+{
+    return (startsLikeFormula(field) && !isPlainNumber(field)) || readerRemovesMark(field);
+}
+
+QString withoutFormulaMark(const QString &field)
+{
+    return readerRemovesMark(field) ? field.sliced(1) : field;
+}
+
 QByteArray writeCsvRow(const QStringList &fields, QChar separator, QByteArrayView lineEnd)
 {
     QString out;
     for (qsizetype k = 0; k < fields.size(); ++k) {
         if (k > 0)
             out += separator;
-        const QString &f = fields.at(k);
+        const QString f = needsFormulaMark(fields.at(k)) ? u'\'' + fields.at(k) : fields.at(k);
         const bool quote = f.contains(separator) || f.contains(u'"') || f.contains(u'\n') ||
                            f.contains(u'\r') || f.startsWith(u' ') || f.endsWith(u' ');
         if (quote) {

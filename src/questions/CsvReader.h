@@ -6,12 +6,16 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 // Reading and writing the comma-separated text that spreadsheets save.
 
 struct CsvRow
 {
     int line = 0; // 1-based line of the file where the row starts
+    // The row's number as a spreadsheet shows it: rows of the file counted
+    // from 1, empty ones included, a line break inside a cell not.
+    int record = 0;
     QStringList fields;
     // False when the file ended inside a quoted field: the last field then
     // holds everything up to the end and the row should not be trusted.
@@ -23,19 +27,27 @@ struct CsvTable
     QList<CsvRow> rows;
     QChar separator;  // ';', ',' or '\t'
     QString encoding; // "UTF-8", "UTF-16LE", "UTF-16BE" or "windows-1252"
+    // False (and no rows) for bytes that are not text: IncomingText::decode.
+    bool isText = true;
 };
 
-// Decodes UTF-8 (with or without BOM), UTF-16 with a BOM, or else Windows-1252;
-// detects the separator (';', ',' or tab) from the first rows; parses quoted
-// fields with doubled quotes, separators and line breaks inside them; lines
-// end in CRLF, LF or CR. Line breaks inside a quoted field are kept as they
-// stand. Empty lines are skipped.
+// Decodes the text as IncomingText::decode does; detects the separator (';', ',' or tab) from the
+// first rows; parses quoted fields with doubled quotes, separators and line breaks inside them;
+// lines end in CRLF, LF or CR. Line breaks inside a quoted field are kept as they stand. Empty
+// lines are skipped. A field's formula mark is taken off (withoutFormulaMark).
 CsvTable readCsv(const QByteArray &bytes);
 
-// Decodes text as readCsv does; `encoding` receives the name of what was used.
-QString decodeCsvText(const QByteArray &bytes, QString *encoding = nullptr);
+// A cell that begins with "=", "+", "-", "@", a tab or a carriage return is a
+// formula to a spreadsheet (unless it is a plain number such as "-2"): such a
+// cell is written with a leading apostrophe, which spreadsheets show as text.
+// A cell that begins with an apostrophe followed by one of those or by
+// another apostrophe gets the mark too, so that taking exactly one
+// apostrophe off such cells gives back every text as it was written.
+bool needsFormulaMark(QStringView field);
+QString withoutFormulaMark(const QString &field);
 
-// One row as UTF-8 with `lineEnd`: a field is quoted (quotes doubled) when it
-// holds the separator, a quote, a line break, or begins or ends with a space.
+// One row as UTF-8 with `lineEnd`: a field is marked as above, and quoted
+// (quotes doubled) when it holds the separator, a quote, a line break, or
+// begins or ends with a space.
 QByteArray writeCsvRow(const QStringList &fields, QChar separator = u';',
                        QByteArrayView lineEnd = "\r\n");

@@ -3,6 +3,7 @@
 #include "App.h"
 #include "ChosenFile.h"
 #include "CsvReader.h"
+#include "IncomingText.h"
 #include "KeptFiles.h"
 #include "QuestionRules.h"
 
@@ -50,10 +51,18 @@ bool isBlank(const QStringList &fields)
     return true;
 }
 
-// The question of one row, or the reason why there is none.
-QuestionPtr questionFromRow(const QStringList &fields, QString *reason)
+// The question of one row, or the reason why there is none. Captions that
+// had to be shortened are added to `shortened`.
+QuestionPtr questionFromRow(const QStringList &fields, QString *reason, QStringList *shortened)
 {
-    const QString caption = fields.value(0).trimmed();
+    const auto incoming = [&](const QString &text) {
+        bool cut = false;
+        QString clean = IncomingText::caption(text, &cut);
+        if (cut)
+            shortened->append(clean);
+        return clean;
+    };
+    const QString caption = incoming(fields.value(0));
     if (caption.isEmpty()) {
         *reason = u"Die Frage ist leer"_s;
         return {};
@@ -75,7 +84,7 @@ QuestionPtr questionFromRow(const QStringList &fields, QString *reason)
     question->setCaption(caption);
     question->setPointModifier(multiplier);
     for (qsizetype k = 2; k < fields.size(); k += 2) {
-        const QString answer = fields.at(k).trimmed();
+        const QString answer = incoming(fields.at(k));
         const QString amountText = fields.value(k + 1).trimmed();
         if (answer.isEmpty() && amountText.isEmpty())
             continue; // fewer answers, or the empty columns after the last
@@ -128,6 +137,8 @@ Result fromCsv(const QByteArray &bytes)
     Result result;
     result.format = Format::Csv;
     const CsvTable table = readCsv(bytes);
+    if (!table.isText)
+        return failed(neitherFormat);
     bool first = true;
     for (const CsvRow &row : table.rows) {
         if (isBlank(row.fields))
@@ -137,16 +148,20 @@ Result fromCsv(const QByteArray &bytes)
         if (header)
             continue;
         if (!row.complete) {
-            result.skipped.append(lineText(row.line) +
+            result.skipped.append(lineText(row.record) +
                                   u"Ein Anführungszeichen wird bis zum Ende der Datei nicht "
                                   u"geschlossen"_s);
             continue;
         }
         QString reason;
-        if (QuestionPtr q = questionFromRow(row.fields, &reason))
+        QStringList shortened;
+        if (QuestionPtr q = questionFromRow(row.fields, &reason, &shortened)) {
             result.questions.append(std::move(q));
-        else
-            result.skipped.append(lineText(row.line) + reason);
+            for (const QString &text : std::as_const(shortened))
+                result.shortened.append(lineText(row.record) + IncomingText::shortenedNote(text));
+        } else {
+            result.skipped.append(lineText(row.record) + reason);
+        }
     }
     if (result.questions.isEmpty())
         result.error = u"In der Datei steht keine Frage, die übernommen werden kann."_s;
@@ -163,8 +178,23 @@ Result fromJson(const QByteArray &bytes)
     result.format = Format::Json;
     result.questions = content.questions;
     result.hasGameNames = true;
-    result.gameName1 = content.gameName1;
-    result.gameName2 = content.gameName2;
+    // A set from another machine is outside input like any other.
+    const auto incoming = [&](const QString &text, const QString &where) {
+        bool cut = false;
+        QString clean = IncomingText::caption(text, &cut);
+        if (cut)
+            result.shortened.append(where + IncomingText::shortenedNote(clean));
+        return clean;
+    };
+    result.gameName1 = incoming(content.gameName1, u"Titelzeile 1: "_s);
+    result.gameName2 = incoming(content.gameName2, u"Titelzeile 2: "_s);
+    for (qsizetype i = 0; i < result.questions.size(); ++i) {
+        Question &q = *result.questions.at(i);
+        const QString where = u"Frage "_s + QString::number(i + 1) + u": "_s;
+        q.setCaption(incoming(q.Caption(), where));
+        for (const AnswerPtr &a : q.answers())
+            a->caption = incoming(a->caption, where);
+    }
     if (content.problem == Problem::ElementNotObject)
         result.skipped.append(u"Einträge der Fragenliste, die keine Fragen sind, wurden "
                               u"ausgelassen"_s);
@@ -182,16 +212,10 @@ Result fromBytes(const QByteArray &bytes)
     if (bytes.startsWith("PK\x03\x04"))
         return failed(u"Die Datei ist eine Arbeitsmappe einer Tabellenkalkulation. Bitte "
                       u"speichere sie dort als „CSV“ und importiere diese Datei."_s);
-    const QString text = decodeCsvText(bytes);
-    // Pictures, documents and programs are full of control characters; a
-    // text has at most a stray one inside a caption.
-    qsizetype controls = 0;
-    for (const QChar c : text) {
-        if (c.unicode() < 0x20 && c != u'\n' && c != u'\r' && c != u'\t')
-            ++controls;
-    }
-    if (controls > 0 && controls >= text.size() / 64)
+    const IncomingText::Decoded decoded = IncomingText::decode(bytes);
+    if (!decoded.isText)
         return failed(neitherFormat);
+    const QString &text = decoded.text;
     const QStringView start = QStringView(text).trimmed();
     if (start.startsWith(u'{'))
         return fromJson(bytes);
@@ -219,7 +243,8 @@ Result fromFile(const QString &path)
     return failed(u"Die Datei konnte nicht geöffnet werden."_s);
 }
 
-QString apply(App &app, const Result &result, Mode mode, bool takeGameNames, const QDateTime &now)
+QString apply(App &app, const Result &result, Mode mode, bool takeGameNames, const QDateTime &now,
+              QString *keptPath)
 {
     if (!result.error.isEmpty())
         return result.error;
@@ -237,10 +262,14 @@ QString apply(App &app, const Result &result, Mode mode, bool takeGameNames, con
                u"könnte nicht mehr gelesen werden. Es wurde nichts geändert."_s.arg(
                    QuestionRules::inMebibytes(QuestionSetFile::maxFileSize));
 
-    if (mode == Mode::Replace && QFileInfo::exists(app.filePath()) &&
-        KeptFiles::keep(app.filePath(), KeptFiles::beforeImportTag, now).isEmpty())
-        return u"Die bisherige Fragensammlung konnte nicht gesichert werden. Es wurde "
-               u"nichts ersetzt."_s;
+    if (mode == Mode::Replace && QFileInfo::exists(app.filePath())) {
+        const QString kept = KeptFiles::keep(app.filePath(), KeptFiles::beforeImportTag, now);
+        if (kept.isEmpty())
+            return u"Die bisherige Fragensammlung konnte nicht gesichert werden. Es wurde "
+                   u"nichts ersetzt."_s;
+        if (keptPath)
+            *keptPath = kept;
+    }
 
     app.questions = questions;
     if (takeGameNames) {

@@ -33,6 +33,8 @@ struct Result
     // One German line per row that was left out, e.g.
     // "Zeile 7: Anzahl 120 liegt nicht zwischen 1 und 99".
     QStringList skipped;
+    // One German line per caption that was too long and was shortened.
+    QStringList shortened;
     // The title lines of a question-set file, when it has them.
     bool hasGameNames = false;
     QString gameName1;
@@ -40,14 +42,14 @@ struct Result
 };
 
 // Reads a CSV table into questions by the rules of the question and answer
-// dialogs: captions trimmed, a question not empty, an empty multiplier meaning
-// 1, a multiplier from 1 to 3, at most five answers, each with a caption and a
+// dialogs: captions cleaned as IncomingText::caption does, a question not empty, an empty
+// multiplier meaning 1, a multiplier from 1 to 3, at most five answers, each with a caption and a
 // number from 1 to 99. A first row that does not look like a question is a
 // header and is left out silently, and so are rows without any text.
 Result fromCsv(const QByteArray &bytes);
 
 // Reads a question-set file of this program with the same reader as the
-// program's own file.
+// program's own file; its captions and title lines are cleaned as a CSV's.
 Result fromJson(const QByteArray &bytes);
 
 // Tells CSV from a question-set file by the content and reads it.
@@ -61,9 +63,10 @@ enum class Mode { Append, Replace };
 // Puts the imported questions into the set (after the current ones, or in
 // their place) and, with `takeGameNames`, the title lines; then broadcasts the
 // change, which saves. Before replacing, the current file is kept as
-// "database.dat.before-import-YYYYMMDD-HHMMSS" beside it. Returns an empty
-// string, or the German message why nothing was changed.
+// "database.dat.before-import-YYYYMMDD-HHMMSS" beside it, and `keptPath`
+// (if given) receives its path. Returns an empty string, or the German
+// message why nothing was changed.
 QString apply(App &app, const Result &result, Mode mode, bool takeGameNames,
-              const QDateTime &now = QDateTime::currentDateTime());
+              const QDateTime &now = QDateTime::currentDateTime(), QString *keptPath = nullptr);
 
 } // namespace QuestionImport

@@ -11,9 +11,13 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <QStringDecoder>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <iterator>
+#include <limits>
 #include <vector>
 
 #include <fcntl.h>
@@ -25,9 +29,11 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace QuestionSetFile {
 
-Content read(const QString &path)
+Content read(const QString &path, QByteArray *bytes)
 {
     const ChosenFile file = readChosenFile(path, maxFileSize);
+    if (bytes)
+        *bytes = file.status == ChosenFile::Status::Read ? file.bytes : QByteArray();
     if (file.status == ChosenFile::Status::Read)
         return parse(file.bytes);
     Content content;
@@ -117,7 +123,239 @@ bool hasDuplicateMember(const QByteArray &bytes)
     return false;
 }
 
+namespace {
+
+// A reader for the exact bytes toBytes() writes. Every step either matches
+// or gives up; giving up costs nothing but the general reader's time.
+class OwnLayoutReader
+{
+public:
+    explicit OwnLayoutReader(const QByteArray &bytes)
+        : p(bytes.constData()), end(bytes.constData() + bytes.size())
+    {}
+
+    std::optional<Content> read()
+    {
+        Content content;
+        if (!literal("{\"questions\":["))
+            return std::nullopt;
+        if (!peek(']')) {
+            do {
+                QuestionPtr question = readQuestion();
+                if (!question)
+                    return std::nullopt;
+                content.questions.append(std::move(question));
+            } while (accept(','));
+        }
+        if (!literal("],\"gameName1\":") || !string(content.gameName1) ||
+            !literal(",\"gameName2\":") || !string(content.gameName2) || !literal("}"))
+            return std::nullopt;
+        // What QJsonDocument allows after the object.
+        while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r'))
+            ++p;
+        if (p != end)
+            return std::nullopt;
+        return content;
+    }
+
+private:
+    QuestionPtr readQuestion()
+    {
+        auto question = std::make_shared<Question>();
+        qint64 pointModifier = 0;
+        QString caption;
+        if (!literal("{\"pointModifier\":") || !number(pointModifier) ||
+            !literal(",\"caption\":") || !string(caption) || !literal(",\"answers\":["))
+            return nullptr;
+        question->setPointModifier(pointModifier);
+        question->setCaption(caption);
+        if (!peek(']')) {
+            do {
+                qint64 amount = 0;
+                QString answerCaption;
+                if (!literal("{\"amount\":") || !number(amount) || !literal(",\"caption\":") ||
+                    !string(answerCaption) || !literal("}"))
+                    return nullptr;
+                question->answer(answerCaption, amount);
+            } while (accept(','));
+        }
+        if (!literal("]}"))
+            return nullptr;
+        question->sortAnswers(); // as a question read from JSON
+        return question;
+    }
+
+    template<qsizetype N> bool literal(const char (&text)[N])
+    {
+        if (end - p < N - 1 || std::memcmp(p, text, N - 1) != 0)
+            return false;
+        p += N - 1;
+        return true;
+    }
+
+    bool peek(char c) const { return p < end && *p == c; }
+
+    bool accept(char c)
+    {
+        if (!peek(c))
+            return false;
+        ++p;
+        return true;
+    }
+
+    // A whole number as appendJsonNumber writes it, within 64 bits.
+    bool number(qint64 &value)
+    {
+        const bool negative = accept('-');
+        const char *const digits = p;
+        quint64 magnitude = 0;
+        constexpr quint64 limit = quint64(std::numeric_limits<qint64>::max()) + 1;
+        while (p < end && *p >= '0' && *p <= '9') {
+            const quint64 digit = quint64(*p - '0');
+            if (magnitude > (limit - digit) / 10)
+                return false; // beyond 64 bits: the general reader saturates
+            magnitude = magnitude * 10 + digit;
+            ++p;
+        }
+        const qsizetype length = p - digits;
+        // No digit, a leading zero, "-0", or more to the number ("1.5", "1e3").
+        if (length == 0 || (digits[0] == '0' && (length > 1 || negative)) ||
+            (p < end && (*p == '.' || *p == 'e' || *p == 'E')))
+            return false;
+        if (!negative && magnitude == limit)
+            return false;
+        value = negative ? qint64(0 - magnitude) : qint64(magnitude);
+        return true;
+    }
+
+    // A string as appendJsonString writes it: plain ASCII and UTF-8 as they
+    // are, the short escapes and \u escapes.
+    bool string(QString &text)
+    {
+        if (!accept('"'))
+            return false;
+        const char *const begin = p;
+        bool plain = true; // ASCII without escapes: the common case
+        while (p < end && *p != '"') {
+            const uchar c = uchar(*p);
+            if (c < 0x20)
+                return false;
+            if (c == '\\') {
+                plain = false;
+                p += 2;
+                continue;
+            }
+            plain = plain && c < 0x80;
+            ++p;
+        }
+        if (p >= end)
+            return false;
+        const char *const stop = p++;
+        if (plain) {
+            text = QString::fromLatin1(begin, stop - begin);
+            return true;
+        }
+        return decode(begin, stop, text);
+    }
+
+    static int hexValue(char c)
+    {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    }
+
+    static bool decode(const char *q, const char *stop, QString &text)
+    {
+        text.clear();
+        text.reserve(stop - q);
+        while (q < stop) {
+            // A run of UTF-8 up to the next escape, checked strictly: what
+            // the general reader refuses is left to it.
+            const char *const run = q;
+            while (q < stop && *q != '\\')
+                ++q;
+            if (q > run) {
+                QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+                text += utf8(QByteArrayView(run, q - run));
+                if (utf8.hasError())
+                    return false;
+            }
+            if (q == stop)
+                break;
+            if (stop - q < 2)
+                return false;
+            const char kind = q[1];
+            q += 2;
+            switch (kind) {
+            case '"':
+                text += u'"';
+                break;
+            case '\\':
+                text += u'\\';
+                break;
+            case '/':
+                text += u'/';
+                break;
+            case 'b':
+                text += u'\b';
+                break;
+            case 'f':
+                text += u'\f';
+                break;
+            case 'n':
+                text += u'\n';
+                break;
+            case 'r':
+                text += u'\r';
+                break;
+            case 't':
+                text += u'\t';
+                break;
+            case 'u': {
+                if (stop - q < 4)
+                    return false;
+                int unit = 0;
+                for (int i = 0; i < 4; ++i) {
+                    const int digit = hexValue(q[i]);
+                    if (digit < 0)
+                        return false;
+                    unit = unit * 16 + digit;
+                }
+                q += 4;
+                text += QChar(char16_t(unit));
+                break;
+            }
+            default:
+                return false;
+            }
+        }
+        return true;
+    }
+
+    const char *p;
+    const char *const end;
+};
+
+} // namespace
+
+std::optional<Content> parseOwnLayout(const QByteArray &bytes)
+{
+    return OwnLayoutReader(bytes).read();
+}
+
 Content parse(const QByteArray &bytes)
+{
+    if (std::optional<Content> content = parseOwnLayout(bytes))
+        return std::move(*content);
+    return parseAnyLayout(bytes);
+}
+
+Content parseAnyLayout(const QByteArray &bytes)
 {
     Content content;
     QJsonParseError error;

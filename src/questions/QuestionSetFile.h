@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 // The bytes of database.dat: reading them into a question set, and replacing
 // the file on disk without ever leaving a half-written one behind.
 namespace QuestionSetFile {
@@ -40,12 +42,24 @@ struct Content
 };
 
 // Turns the file's bytes into questions and title lines. Never throws; what
-// cannot be read is skipped and named in `problem`.
+// cannot be read is skipped and named in `problem`. The layout the program
+// writes itself is read straight into questions (parseOwnLayout); anything
+// else goes through the general JSON reader (parseAnyLayout), with the same
+// result for the same bytes.
 Content parse(const QByteArray &bytes);
 
+// Reads exactly the layout toBytes() writes (members in its order, no
+// spaces, whole 64-bit numbers); nothing for any other text, also for one
+// the general reader would take.
+std::optional<Content> parseOwnLayout(const QByteArray &bytes);
+
+// Reads any JSON text with QJsonDocument.
+Content parseAnyLayout(const QByteArray &bytes);
+
 // Reads the file at `path` as a chosen file (ChosenFile.h), within
-// maxFileSize. A file that does not exist gives AccessError.
-Content read(const QString &path);
+// maxFileSize. A file that does not exist gives AccessError. `bytes`, when
+// given, receives what was read.
+Content read(const QString &path, QByteArray *bytes = nullptr);
 
 // True when an object in the JSON text has a member twice. Expects text
 // that QJsonDocument accepted.

@@ -3,9 +3,9 @@
 #include "BuildConfig.h"
 #include "board/KeptBoardPlace.h"
 #include "board/ui/PcmSoundLibrary.h"
+#include "common/ui/MessageBox.h"
 #include "console/German.h"
 #include "console/ui/MainWindow.h"
-#include "console/ui/MessageBox.h"
 #include "console/ui/Quitting.h"
 #include "play/RoundFile.h"
 #include "play/ui/playControl.h"
@@ -16,8 +16,11 @@
 
 #include <QApplication>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QSessionManager>
 #include <QTimer>
+
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -75,6 +78,37 @@ void endWithTheSession(App &app, MainWindow &window)
     Q_UNUSED(window);
 #endif
 }
+
+// Runs `work` once, right after `window` has painted for the first time (or
+// after a second at the latest, should it not paint): what the first look
+// at the console does not need waits behind it.
+class AfterFirstPaint : public QObject
+{
+public:
+    AfterFirstPaint(QWidget *window, std::function<void()> work)
+        : QObject(window), mwork(std::move(work))
+    {
+        window->installEventFilter(this);
+        QTimer::singleShot(1000, this, &AfterFirstPaint::run);
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            QTimer::singleShot(0, this, &AfterFirstPaint::run); // once the paint is done
+        return false;
+    }
+
+private:
+    void run()
+    {
+        if (mwork)
+            std::exchange(mwork, nullptr)();
+        deleteLater();
+    }
+
+    std::function<void()> mwork;
+};
 
 // Offers the round a previous run left behind; the host decides once.
 void offerLeftoverRound(RoundFile &roundFile, const std::optional<RoundState> &leftover,
@@ -148,10 +182,13 @@ int runProgram(QApplication &application, const QString &dataFolder,
     });
     QObject::connect(window.get(), &MainWindow::closed, &application, &QCoreApplication::quit);
     endWithTheSession(app, *window);
+    // Once the console shows, get the sound system ready for the first cue.
+    new AfterFirstPaint(window.get(), [panel = QPointer(window->playControl1)] {
+        if (panel)
+            panel->preloadSounds();
+    });
     offerLeftoverRound(roundFile, leftover, *window);
 
-    // Once the console shows, get the sound system ready for the first cue.
-    QTimer::singleShot(0, window->playControl1, &playControl::preloadSounds);
     if (whenShown)
         QTimer::singleShot(0, &application, whenShown);
     const int result = QApplication::exec();

@@ -1,6 +1,7 @@
 #include "SurveyForm.h"
 
 #include "questions/CsvReader.h"
+#include "questions/IncomingText.h"
 
 #include <QRegularExpression>
 
@@ -32,12 +33,24 @@ bool isTimeStampColumn(const QList<QStringList> &rows)
     }
     return any;
 }
+
+QString incoming(const QString &text, SurveyForm::Reading *reading)
+{
+    bool shortened = false;
+    QString clean = IncomingText::caption(text, &shortened);
+    if (shortened && reading)
+        ++reading->shortened;
+    return clean;
+}
 } // namespace
 
-QStringList answerLines(const QString &text)
+QStringList answerLines(const QString &text, Reading *reading)
 {
     static const QRegularExpression lineEnd(u"\r\n|\r|\n"_s);
-    return text.split(lineEnd);
+    QStringList lines = text.split(lineEnd);
+    for (QString &line : lines)
+        line = incoming(line, reading);
+    return lines;
 }
 
 bool looksLikeTimeStamp(const QString &value)
@@ -47,7 +60,7 @@ bool looksLikeTimeStamp(const QString &value)
     return stamp.match(value).hasMatch();
 }
 
-QList<SurveyQuestion> questions(const QList<QStringList> &rows)
+QList<SurveyQuestion> questions(const QList<QStringList> &rows, Reading *reading)
 {
     QList<SurveyQuestion> result;
     if (rows.isEmpty())
@@ -56,11 +69,11 @@ QList<SurveyQuestion> questions(const QList<QStringList> &rows)
     const qsizetype first = isTimeStampColumn(rows) ? 1 : 0;
     for (qsizetype column = first; column < headings.size(); ++column) {
         SurveyQuestion question;
-        question.text = headings.at(column).simplified();
+        question.text = incoming(headings.at(column), reading).simplified();
         bool answered = false;
         for (qsizetype r = 1; r < rows.size(); ++r) {
-            const QString answer = rows.at(r).value(column);
-            answered = answered || !answer.trimmed().isEmpty();
+            const QString answer = incoming(rows.at(r).value(column), reading);
+            answered = answered || !answer.isEmpty();
             question.answers.append(answer);
         }
         if (answered)
@@ -69,12 +82,16 @@ QList<SurveyQuestion> questions(const QList<QStringList> &rows)
     return result;
 }
 
-QList<SurveyQuestion> questionsFromCsv(const QByteArray &bytes)
+QList<SurveyQuestion> questionsFromCsv(const QByteArray &bytes, Reading *reading)
 {
+    const CsvTable table = readCsv(bytes);
+    if (reading)
+        reading->isText = table.isText;
     QList<QStringList> rows;
-    for (const CsvRow &row : readCsv(bytes).rows)
+    rows.reserve(table.rows.size());
+    for (const CsvRow &row : table.rows)
         rows.append(row.fields);
-    return questions(rows);
+    return questions(rows, reading);
 }
 
 } // namespace SurveyForm

@@ -1,5 +1,6 @@
 #include "SurveyModel.h"
 
+#include "questions/IncomingText.h"
 #include "questions/QuestionRules.h"
 
 #include <QFont>
@@ -97,7 +98,7 @@ bool SurveyModel::merge(const QList<int> &rows)
 
 bool SurveyModel::rename(int row, const QString &caption)
 {
-    const QString tidy = caption.simplified();
+    const QString tidy = IncomingText::caption(caption).simplified();
     if (row < 0 || row >= mgroups.size() || tidy.isEmpty() || tidy == mgroups.at(row).caption)
         return false;
     QList<SurveyGroup> after = mgroups;
@@ -158,13 +159,14 @@ QuestionPtr SurveyModel::makeQuestion(const QString &caption, qint64 pointModifi
             *problem = text;
         return QuestionPtr();
     };
-    if (QString p = QuestionRules::questionProblem(caption, pointModifier); !p.isEmpty())
+    const QString clean = IncomingText::caption(caption);
+    if (QString p = QuestionRules::questionProblem(clean, pointModifier); !p.isEmpty())
         return fail(p);
     const auto answers = boardAnswers();
     if (answers.isEmpty())
         return fail(u"Es gibt noch keine gezählte Antwort."_s);
     auto question = std::make_shared<Question>();
-    question->setCaption(caption.trimmed());
+    question->setCaption(clean);
     question->setPointModifier(pointModifier);
     for (const auto &[text, amount] : answers) {
         if (QString p = QuestionRules::answerProblem(text, amount); !p.isEmpty())

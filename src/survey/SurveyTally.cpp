@@ -76,7 +76,9 @@ QList<SurveyGroup> group(const QStringList &answers)
     QList<SurveyGroup> groups;
     QHash<QString, qsizetype> byKey;
     for (qsizetype i = 0; i < answers.size(); ++i) {
-        const QString key = groupKey(answers.at(i));
+        // The key as groupKey() makes it, from the spelling made once.
+        const QString text = written(answers.at(i));
+        const QString key = withoutTrailingMarks(text).toCaseFolded().replace(u'\u00DF', u"ss"_s);
         if (key.isEmpty())
             continue;
         auto found = byKey.constFind(key);
@@ -88,7 +90,6 @@ QList<SurveyGroup> group(const QStringList &answers)
             groups.append(g);
         }
         QList<SurveyVariant> &variants = groups[*found].variants;
-        const QString text = written(answers.at(i));
         auto v = std::find_if(variants.begin(), variants.end(),
                               [&](const SurveyVariant &x) { return x.text == text; });
         if (v == variants.end())

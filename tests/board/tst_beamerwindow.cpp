@@ -1,7 +1,7 @@
 #include "board/BeamerControlHolder.h"
 #include "board/ui/BeamerWindow.h"
 #include "board/ui/beamerControl.h"
-#include "console/ui/MessageBox.h"
+#include "common/ui/MessageBox.h"
 #include "questions/App.h"
 
 #include <QApplication>

@@ -3,6 +3,7 @@
 #include "board/BoardPlacement.h"
 #include "board/BoardRenderer.h"
 #include "board/CutTexts.h"
+#include "questions/IncomingText.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -78,6 +79,16 @@ private slots:
                 << u"Größe Äpfel Übermut"_s << board;
             QTest::addRow("%s%s", "empty ", size.constData()) << QString() << board;
         }
+        // Texts of any length from older files: always flagged, as they are cut.
+        const QSize board = BoardRenderer::standardBoard;
+        QTest::newRow("800,001 letters") << QString(800'001, u'i') << board;
+        QTest::newRow("two million letters") << QString(2'000'000, u'W') << board;
+        QTest::newRow("zero-width characters past the limit")
+            << QString(IncomingText::maxCaptionLength + 1, QChar(0x200B)) << board;
+        QString emoji;
+        while (emoji.size() <= IncomingText::maxCaptionLength)
+            emoji += u"🎂"_s;
+        QTest::newRow("emoji past the limit") << emoji << board;
     }
     void cutFlagMatchesTheRenderer()
     {
@@ -90,6 +101,28 @@ private slots:
         QCOMPARE(cuts.shown(caption), painted.first());
         QCOMPARE(cuts.cuts(caption), painted.first() != caption);
         QCOMPARE(BoardRenderer::boardCutsAnswer(caption, board), painted.first() != caption);
+        if (caption.size() > IncomingText::maxCaptionLength) {
+            QVERIFY(cuts.cuts(caption));
+            QVERIFY(painted.first().endsWith(u'…'));
+        }
+    }
+
+    // The longest caption taken in is more than any board can show, even
+    // of the narrowest letters on a 32:9 board.
+    void captionLimitIsBeyondEveryBoard_data()
+    {
+        QTest::addColumn<QString>("letter");
+        for (const char *letter : {"i", "l", "'", ".", "|", "!", " i"})
+            QTest::newRow(letter) << QString::fromLatin1(letter);
+    }
+    void captionLimitIsBeyondEveryBoard()
+    {
+        QFETCH(QString, letter);
+        QString text;
+        while (text.size() < IncomingText::maxCaptionLength / 2)
+            text += letter;
+        for (const QSize board : {QSize(3840, 1080), QSize(1920, 1080), QSize(1024, 768)})
+            QVERIFY2(BoardRenderer::boardCutsAnswer(text, board), qPrintable(letter));
     }
 };
 

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QTextDocument>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -112,8 +113,11 @@ private slots:
         console.app->questions.prepend(question);
         console.app->QuestionsChanged();
         window.prepareQuestions->setSelectedRow(0);
+        // The tooltip as the host reads it.
         const auto note = [](TWListbox *list, int row) {
-            return list->model()->index(row, 0).data(Qt::ToolTipRole).toString();
+            QTextDocument shown;
+            shown.setHtml(list->model()->index(row, 0).data(Qt::ToolTipRole).toString());
+            return shown.toPlainText();
         };
         const auto tinted = [](TWListbox *list, int row) {
             return list->model()->index(row, 0).data(Qt::BackgroundRole).isValid();

@@ -4,12 +4,12 @@
 #include "Files.h"
 #include "Marks.h"
 #include "board/BeamerControlHolder.h"
+#include "common/ui/MessageBox.h"
+#include "common/ui/TWListbox.h"
 #include "console/German.h"
 #include "console/ui/MainWindow.h"
-#include "console/ui/MessageBox.h"
 #include "console/ui/QuestionFileActions.h"
 #include "console/ui/SaveWarningBar.h"
-#include "console/ui/TWListbox.h"
 #include "questions/App.h"
 
 #include <QFile>

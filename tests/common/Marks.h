@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/ui/TWListbox.h"
+#include "common/ui/TWListbox.h"
 
 // The host clicks the check box of a row, through the model as the view does
 // (so it counts as a click, unlike the program's own marks).

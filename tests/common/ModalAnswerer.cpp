@@ -4,7 +4,39 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QTextDocument>
+
+namespace {
+QString shownText(const QLabel *label)
+{
+    if (!label)
+        return {};
+    const bool rich = label->textFormat() == Qt::RichText ||
+                      (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+    if (!rich)
+        return label->text();
+    QTextDocument document;
+    document.setHtml(label->text());
+    return document.toPlainText();
+}
+
+// "&&" is shown as "&"; a single "&" only underlines the next letter.
+QString shownButtonText(const QString &text)
+{
+    QString shown;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == u'&') {
+            if (i + 1 < text.size() && text.at(i + 1) == u'&')
+                shown += text.at(++i);
+            continue;
+        }
+        shown += text.at(i);
+    }
+    return shown;
+}
+} // namespace
 
 ModalAnswerer::ModalAnswerer(QString buttonText, QObject *parent)
     : QObject(parent), mbuttonText(std::move(buttonText))
@@ -38,6 +70,11 @@ void ModalAnswerer::poll()
         box->setProperty("answered", true);
         texts.append(box->text());
         informativeTexts.append(box->informativeText());
+        shownTexts.append(shownText(box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))));
+        shownInformativeTexts.append(
+            shownText(box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"))));
+        shownCheckBoxes.append(box->checkBox() ? shownButtonText(box->checkBox()->text())
+                                               : QString());
         if (box->checkBox() && mcheckBox >= 0)
             box->checkBox()->setChecked(mcheckBox == 1);
         QAbstractButton *chosen = nullptr;

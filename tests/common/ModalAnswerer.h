@@ -28,6 +28,11 @@ public:
     // Text and informative text of every box answered so far, in order.
     QStringList texts;
     QStringList informativeTexts;
+    // The same as the host reads them on the screen (markup taken as such),
+    // and the text of each box's check box as shown (an "&" marks a key).
+    QStringList shownTexts;
+    QStringList shownInformativeTexts;
+    QStringList shownCheckBoxes;
     // The titles of the file dialogs answered.
     QStringList fileDialogs;
 

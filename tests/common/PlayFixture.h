@@ -3,8 +3,8 @@
 #include "FakeSound.h"
 #include "Marks.h"
 #include "board/BeamerControlHolder.h"
-#include "console/ui/MessageBox.h"
-#include "console/ui/TWListbox.h"
+#include "common/ui/MessageBox.h"
+#include "common/ui/TWListbox.h"
 #include "play/ui/playControl.h"
 #include "questions/App.h"
 

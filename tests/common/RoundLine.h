@@ -1,7 +1,7 @@
 #pragma once
 
 #include "board/BeamerControlHolder.h"
-#include "console/ui/TWListbox.h"
+#include "common/ui/TWListbox.h"
 #include "play/ui/playControl.h"
 
 #include <QString>

@@ -3,9 +3,11 @@
 #include "ModalAnswerer.h"
 #include "ShownText.h"
 #include "play/ui/playControl.h"
+#include "questions/IncomingText.h"
 #include "questions/ui/QuestionDialogs.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -230,6 +232,40 @@ private slots:
                  !message.isEmpty() || !QTest::qWaitFor([&] { return !dialog; }, 1000));
         if (dialog)
             dialog->close();
+    }
+
+    // Text pasted into the dialogs is cleaned as every caption that comes in.
+    void pastedCaptionsAreCleaned_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("line break") << u"Essen\r\nund Trinken"_s << u"Essen und Trinken"_s;
+        QTest::newRow("control characters") << u"\u0007Bahn\u001B\u007F"_s << u"Bahn"_s;
+        QTest::newRow("tab and spaces") << u" Bus\tund  Bahn "_s << u"Bus und  Bahn"_s;
+        QTest::newRow("overlong") << QString(5000, u'x')
+                                  << QString(IncomingText::maxCaptionLength - 1, u'x') + u'…';
+    }
+    void pastedCaptionsAreCleaned()
+    {
+        QFETCH(QString, pasted);
+        QFETCH(QString, stored);
+        ConsoleFixture f(threeAnswers);
+        QApplication::clipboard()->setText(pasted);
+
+        f.window->questionEditWindow(0);
+        QuestionWindow *question = f.window->findChild<QuestionWindow *>();
+        question->questionTextField->clear();
+        question->questionTextField->paste();
+        question->saveButton_Action();
+        QCOMPARE(f.app->questions.at(0)->Caption(), stored);
+
+        f.window->answerEditWindow(0, -1);
+        AnswerWindow *answer = f.window->findChild<AnswerWindow *>();
+        answer->captionTextField->paste();
+        answer->amountTextField->setText(u"5"_s);
+        answer->saveButton_Action();
+        QCOMPARE(f.app->questions.at(0)->answers().constLast()->caption, stored);
+        QVERIFY(f.fileBytes().contains(stored.toUtf8()));
     }
 
     void answersFallIntoPlaceByAmount()

@@ -10,8 +10,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -119,6 +122,14 @@ private slots:
             QVERIFY2(!QImage(u":/guide/"_s + name).isNull(), qPrintable(name));
         }
         QVERIFY(pictures >= 3);
+
+        // It speaks to the host as every message of the program does; only
+        // the show's own phrase and the example questions say "Sie".
+        static const QRegularExpression polite(u"\\b(Sie|Ihnen|Ihre[mnrs]?)\\b"_s);
+        for (const QString &line : guide.split(u'\n')) {
+            if (!line.contains(u"ennen Sie e"_s))
+                QVERIFY2(!polite.match(line).hasMatch(), qPrintable(line));
+        }
     }
 
     // F1 opens the guide in a window of the program, with its pictures.
@@ -159,6 +170,72 @@ private slots:
             helpWindows += qobject_cast<HelpWindow *>(w) && w->isVisible();
         QCOMPARE(helpWindows, 1);
         help->close();
+    }
+
+    // The guide opens within the screen, its pictures no wider than its
+    // text column at any window width, and Esc closes it.
+    void guideWindowFitsTheScreen()
+    {
+        ConsoleFixture console;
+        QTest::keyClick(console.window, Qt::Key_F1);
+        HelpWindow *help = nullptr;
+        QTRY_VERIFY((help = [] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *h = qobject_cast<HelpWindow *>(w); h && h->isVisible())
+                    return h;
+            return static_cast<HelpWindow *>(nullptr);
+        }()));
+        QVERIFY(QTest::qWaitForWindowExposed(help));
+        const QRect screen = help->screen()->availableGeometry();
+        QVERIFY2(screen.contains(help->frameGeometry()),
+                 qPrintable(u"%1,%2 %3x%4"_s.arg(help->frameGeometry().x())
+                                .arg(help->frameGeometry().y())
+                                .arg(help->frameGeometry().width())
+                                .arg(help->frameGeometry().height())));
+
+        QTextBrowser *browser = help->browser();
+        for (const int width : {help->width(), 600}) {
+            help->resize(width, help->height());
+            QTRY_COMPARE(help->width(), width);
+            QCoreApplication::processEvents();
+            int pictures = 0;
+            QTextDocument *document = browser->document();
+            for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+                for (auto it = block.begin(); !it.atEnd(); ++it) {
+                    const QTextCharFormat format = it.fragment().charFormat();
+                    if (!format.isImageFormat())
+                        continue;
+                    ++pictures;
+                    const double shown = format.toImageFormat().width();
+                    QVERIFY2(shown > 0 && shown <= browser->viewport()->width(),
+                             qPrintable(u"%1 > %2"_s.arg(shown).arg(browser->viewport()->width())));
+                }
+            }
+            QVERIFY(pictures >= 3);
+            QVERIFY2(browser->horizontalScrollBar()->maximum() == 0,
+                     qPrintable(QString::number(width)));
+        }
+
+        const QPointer<HelpWindow> guide = help;
+        QTest::keyClick(browser, Qt::Key_Escape);
+        QTRY_VERIFY(!guide || !guide->isVisible());
+    }
+
+    void escapeClosesTheTechnikCheck()
+    {
+        ConsoleFixture console;
+        console.window->findChild<QPushButton *>(u"technikCheckButton"_s)->click();
+        QWidget *check = nullptr;
+        QTRY_VERIFY((check = [] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->windowTitle() == u"Technik-Check"_s)
+                    return w;
+            return static_cast<QWidget *>(nullptr);
+        }()));
+        QVERIFY(QTest::qWaitForWindowExposed(check));
+        const QPointer<QWidget> open = check;
+        QTest::keyClick(check, Qt::Key_Escape);
+        QTRY_VERIFY(!open || !open->isVisible());
     }
 
     void aboutNamesVersionDataFolderAndKeptFiles()

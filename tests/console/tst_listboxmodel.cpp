@@ -1,4 +1,4 @@
-#include "console/ListboxModel.h"
+#include "common/ListboxModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -332,7 +332,12 @@ private slots:
             }
             window->close(); // a test that went wrong must not hang here
         });
-        QCOMPARE(answerer.texts.size(), answers.size());
+        // Written elsewhere, the host is told where.
+        const bool written = answers.first() == u"Woanders speichern…"_s;
+        QCOMPARE(answerer.texts.size(), answers.size() + (written ? 1 : 0));
+        if (written)
+            QCOMPARE(answerer.texts.constLast(),
+                     u"Die Fragen wurden exportiert:\n"_s + elsewhere + u".json"_s);
         QCOMPARE(answerer.texts.first(),
                  u"Die letzten Änderungen an der Fragensammlung konnten nicht gespeichert "
                  u"werden."_s);

@@ -4,6 +4,7 @@
 #include "Files.h"
 #include "ModalAnswerer.h"
 #include "console/ui/MainMenuBar.h"
+#include "questions/QuestionExport.h"
 #include "questions/QuestionSetFile.h"
 
 #include <QDir>
@@ -132,6 +133,47 @@ private slots:
                     .match(kept.first())
                     .hasMatch());
         QCOMPARE(readFile(f.folder.filePath(kept.first())), before);
+        QCOMPARE(answerer.texts.constLast(),
+                 u"Die Fragensammlung wurde ersetzt. Die bisherige ist aufbewahrt als:\n"_s +
+                     f.folder.filePath(kept.first()));
+    }
+
+    // The host's and the guests' words are shown as they stand: an "&" is
+    // no shortcut mark, and "<b>" no markup.
+    void textsShownAsText_data()
+    {
+        QTest::addColumn<QString>("gameName");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("ampersand") << u"Hochzeit Müller & Schäfer"_s << u"Salz & Pfeffer"_s;
+        QTest::newRow("markup") << u"<b>Fett</b>"_s << u"<i>Sekt</i> & <u>Selters</u>"_s;
+        QTest::newRow("two ampersands") << u"A && B"_s << u"&&&lt"_s;
+    }
+    void textsShownAsText()
+    {
+        QFETCH(QString, gameName);
+        QFETCH(QString, caption);
+        ConsoleFixture f(twoQuestions);
+        const QString json = f.folder.filePath(u"feier.json"_s);
+        QFile file(json);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        auto question = std::make_shared<Question>();
+        question->setCaption(caption);
+        file.write(QuestionExport::toJson({question}, gameName, u"Zwei"_s));
+        file.close();
+        ModalAnswerer answerer(u"Abbrechen"_s);
+        f.window->fileActions().importQuestionsFrom(json);
+        QCOMPARE(answerer.shownCheckBoxes,
+                 QStringList{u"Spielnamen übernehmen („"_s + gameName + u"“ / „Zwei“)"_s});
+        QCOMPARE(answerer.shownTexts, QStringList{u"1 Frage gelesen aus „feier.json“."_s});
+
+        // A summary that quotes a caption.
+        const QString csv = f.folder.filePath(u"fragen.csv"_s);
+        writeFile(csv, "Frage;1;a;2\r\nZweite;1;" + caption.toUtf8() + ";\r\n");
+        f.window->fileActions().importQuestionsFrom(csv);
+        QVERIFY2(answerer.shownInformativeTexts.constLast().startsWith(
+                     u"1 Zeile wurde ausgelassen:\nZeile 2: Antwort „"_s + caption +
+                     u"“ hat keine Anzahl\n"_s),
+                 qPrintable(answerer.shownInformativeTexts.constLast()));
     }
 
     // Cancelling, and every file that cannot be imported, change nothing.
@@ -187,7 +229,9 @@ private slots:
         const QString path = out.filePath(name);
         {
             ConsoleFixture f; // the default set
+            ModalAnswerer told;
             QVERIFY(f.window->fileActions().exportQuestionsTo(path));
+            QCOMPARE(told.texts, QStringList{u"Die Fragen wurden exportiert:\n"_s + path});
             exported = f.fileBytes();
         }
         ConsoleFixture g(R"({"questions":[]})");
@@ -307,7 +351,10 @@ private slots:
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
         printer.setPageSize(QPageSize(QPageSize::A4));
+        ModalAnswerer told;
         f.window->fileActions().printModerationCards(printer);
+        QCOMPARE(told.texts,
+                 QStringList{u"Die Moderationskarten wurden als Datei gespeichert:\n"_s + pdf});
 
         // Cards 1 to 4 on page 1, 5 and 6 on page 2, the huge one alone on page 3.
         QCOMPARE(pdfPages(pdf), 3);

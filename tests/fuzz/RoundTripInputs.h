@@ -51,6 +51,31 @@ inline QList<std::pair<QString, QByteArray>> edgeCases()
     add("duplicate keys",
         QByteArray("{\"questions\":[],\"questions\":[{\"pointModifier\":1,\"caption\":\"Q\","
                    "\"answers\":[]}]}"));
+    // The program's own layout at the edges of what its reader takes.
+    const auto own = [&](const char *name, const QByteArray &caption, const QByteArray &amount) {
+        add(name, "{\"questions\":[{\"pointModifier\":1,\"caption\":\"" + caption +
+                      "\",\"answers\":[{\"amount\":" + amount +
+                      ",\"caption\":\"a\"}]}],\"gameName1\":\"T\",\"gameName2\":\"W\"}");
+    };
+    own("own: 64-bit limits", "Q", "-9223372036854775808");
+    own("own: largest", "Q", "9223372036854775807");
+    own("own: beyond 64 bits", "Q", "9223372036854775808");
+    own("own: minus zero", "Q", "-0");
+    own("own: leading zero", "Q", "007");
+    own("own: fraction", "Q", "1.0");
+    own("own: exponent", "Q", "1e2");
+    own("own: every escape", "Q \\\"\\\\\\/\\n\\r\\t\\u00e4\\u00C4", "3");
+    // Control characters in a title line (a spreadsheet export has none).
+    add("own: control escapes", "{\"questions\":[],\"gameName1\":\"\\b\\f\\u0001\\u001F\","
+                                "\"gameName2\":\"W\"}");
+    own("own: surrogates", "\\ud83d\\ude00 \\udc00 \\ud800", "3");
+    own("own: UTF-8", "S\xC3\xBC\xC3\x9F \xF0\x9F\x8E\x89 \xEF\xBF\xBE \xEF\xBF\xBF", "3");
+    own("own: invalid UTF-8", "\xC3\x28 \xED\xA0\x80 \xF4\x90\x80\x80 \xC0\xAF", "3");
+    own("own: raw controls", QByteArray("a\x01\x7F", 3), "3");
+    own("own: unknown escape", "\\x41", "3");
+    own("own: short unicode escape", "\\u12", "3");
+    add("own: trailing space", "{\"questions\":[],\"gameName1\":\"T\",\"gameName2\":\"W\"} \r\n");
+    add("own: trailing garbage", "{\"questions\":[],\"gameName1\":\"T\",\"gameName2\":\"W\"}x");
     const QDir regressions(QStringLiteral(REGRESSION_DIR));
     const auto files = regressions.entryInfoList(QDir::Files);
     for (const QFileInfo &file : files) {

@@ -121,6 +121,53 @@ private slots:
         QCOMPARE(writeCsvRow(fields, separator.at(0)), bytes);
     }
 
+    // Cells a spreadsheet would take as a formula go out as text, and come
+    // back exactly as they were.
+    void formulaMark_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("link formula")
+            << u"=HYPERLINK(\"http://x\",\"klick\")"_s
+            << QByteArray("\"'=HYPERLINK(\"\"http://x\"\",\"\"klick\"\")\"");
+        QTest::newRow("plus") << u"+1+1"_s << QByteArray("'+1+1");
+        QTest::newRow("at") << u"@SUM(1)"_s << QByteArray("'@SUM(1)");
+        QTest::newRow("minus sum") << u"-2+3"_s << QByteArray("'-2+3");
+        QTest::newRow("tab first") << u"\t=1"_s << QByteArray("'\t=1");
+        QTest::newRow("carriage return first") << u"\r=1"_s << QByteArray("\"'\r=1\"");
+        QTest::newRow("dash word") << u"- nichts"_s << QByteArray("'- nichts");
+        QTest::newRow("negative number stays a number") << u"-2"_s << QByteArray("-2");
+        QTest::newRow("signed decimal stays a number") << u"+1,5"_s << QByteArray("+1,5");
+        QTest::newRow("number") << u"42"_s << QByteArray("42");
+        QTest::newRow("sign alone") << u"-"_s << QByteArray("'-");
+        QTest::newRow("formula inside") << u"a=b"_s << QByteArray("a=b");
+        QTest::newRow("apostrophe then formula start") << u"'=x"_s << QByteArray("''=x");
+        QTest::newRow("two apostrophes") << u"''"_s << QByteArray("'''");
+        QTest::newRow("apostrophe then text") << u"'s Hochzeit"_s << QByteArray("'s Hochzeit");
+        QTest::newRow("apostrophe alone") << u"'"_s << QByteArray("'");
+        QTest::newRow("empty") << QString() << QByteArray();
+    }
+    void formulaMark()
+    {
+        QFETCH(QString, field);
+        QFETCH(QByteArray, written);
+        const QByteArray bytes = writeCsvRow({field, u"x"_s});
+        QCOMPARE(bytes, written + ";x\r\n");
+        const CsvTable table = readCsv(bytes);
+        QCOMPARE(table.rows.size(), 1);
+        QCOMPARE(table.rows.at(0).fields, (QStringList{field, u"x"_s}));
+        // Written again, the bytes are the same.
+        QCOMPARE(writeCsvRow(table.rows.at(0).fields), bytes);
+    }
+
+    // A spreadsheet's own text mark is taken off on the way in.
+    void readsSpreadsheetTextMarks()
+    {
+        const CsvTable table = readCsv("'=1+1;'+49 171;'-;'Hallo;''x\n");
+        QCOMPARE(table.rows.at(0).fields,
+                 (QStringList{u"=1+1"_s, u"+49 171"_s, u"-"_s, u"'Hallo"_s, u"'x"_s}));
+    }
+
     // What the writer makes, the reader gives back field for field.
     void writtenRowsReadBack()
     {

@@ -3,6 +3,7 @@
 #include "RoundTrip.h"
 #include "RoundTripInputs.h"
 #include "questions/App.h"
+#include "questions/IncomingText.h"
 #include "questions/QuestionExport.h"
 #include "questions/QuestionImport.h"
 
@@ -36,7 +37,9 @@ QStringList describe(const QList<QuestionPtr> &questions)
 // refuse it.
 std::optional<QString> throughCsv(const Question &q)
 {
-    const auto text = [](const QString &s) { return QString::fromUtf8(s.toUtf8()).trimmed(); };
+    const auto text = [](const QString &s) {
+        return IncomingText::caption(QString::fromUtf8(s.toUtf8()));
+    };
     if (text(q.Caption()).isEmpty() || q.pointModifier() < 1 || q.pointModifier() > 3 ||
         q.answers().size() > 5)
         return std::nullopt;
@@ -87,7 +90,7 @@ private slots:
             << QStringList{u"Tiere|1|Hund:40,Katze:10,Maus:10"_s} << QStringList{};
         QTest::newRow("doubled quotes and a line break in a quoted field")
             << QByteArray("\"Sag \"\"Ja\"\"\nund Amen\";1;Ja;99\nnächste;1\n")
-            << QStringList{u"Sag \"Ja\"\nund Amen|1|Ja:99"_s, u"nächste|1|"_s} << QStringList{};
+            << QStringList{u"Sag \"Ja\" und Amen|1|Ja:99"_s, u"nächste|1|"_s} << QStringList{};
         QTest::newRow("five answers at most")
             << QByteArray("fünf;1;a;5;b;4;c;3;d;2;e;1\nsechs;1;a;6;b;5;c;4;d;3;e;2;f;1\n")
             << QStringList{u"fünf|1|a:5,b:4,c:3,d:2,e:1"_s}
@@ -117,6 +120,22 @@ private slots:
                            u"Zeile 9: Anzahl 0 liegt nicht zwischen 1 und 99"_s,
                            u"Zeile 10: Anzahl „viele“ ist keine ganze Zahl"_s,
                            u"Zeile 11: Anzahl 30 ohne Antwort"_s};
+        QTest::newRow("row numbers as the spreadsheet shows them")
+            << QByteArray("Frage;Multiplikator;Antwort 1;Anzahl 1\r\n"
+                          "\"Essen\r\nund Trinken\";1;\"Torte\r\n\r\nmit Sahne\";40\r\n"
+                          "\r\n"
+                          "zu viel;1;a;100\r\n"
+                          "\"zwei\nZeilen\";9\r\n"
+                          "Tanz;1;Walzer;5;\"offen\r\n")
+            << QStringList{u"Essen und Trinken|1|Torte mit Sahne:40"_s}
+            << QStringList{u"Zeile 4: Anzahl 100 liegt nicht zwischen 1 und 99"_s,
+                           u"Zeile 5: Multiplikator 9 liegt nicht zwischen 1 und 3"_s,
+                           u"Zeile 6: Ein Anführungszeichen wird bis zum Ende der Datei nicht "
+                           u"geschlossen"_s};
+        QTest::newRow("control characters in cells")
+            << QByteArray("Ess\x01"
+                          "en\x7F;1;\"Br\x1B[31mot\";3;a\tb;2\nKuchen;1;Apfel;5\n")
+            << QStringList{u"Essen|1|Br[31mot:3,a b:2"_s, u"Kuchen|1|Apfel:5"_s} << QStringList{};
         QTest::newRow("a quote that never closes")
             << QByteArray("gut;1\n\"offen;1;a;1\nrest;1\n") << QStringList{u"gut|1|"_s}
             << QStringList{u"Zeile 2: Ein Anführungszeichen wird bis zum Ende der Datei nicht "
@@ -294,11 +313,24 @@ private slots:
             QVERIFY(!json.error.isEmpty());
         } else {
             QCOMPARE(json.error, QString());
+            // What comes in is cleaned as every caption from outside.
+            QuestionSetFile::Content expected;
+            expected.gameName1 = IncomingText::caption(set.gameName1);
+            expected.gameName2 = IncomingText::caption(set.gameName2);
+            for (const QuestionPtr &q : set.questions) {
+                auto copy = std::make_shared<Question>();
+                copy->setCaption(IncomingText::caption(q->Caption()));
+                copy->setPointModifier(q->pointModifier());
+                for (const AnswerPtr &a : q->answers())
+                    copy->answers().append(
+                        std::make_shared<Answer>(IncomingText::caption(a->caption), a->amount));
+                expected.questions.append(copy);
+            }
             QuestionSetFile::Content back;
             back.questions = json.questions;
             back.gameName1 = json.gameName1;
             back.gameName2 = json.gameName2;
-            QVERIFY(RoundTrip::sameSet(set, back));
+            QVERIFY(RoundTrip::sameSet(expected, back));
         }
 
         QStringList expected;
@@ -314,6 +346,27 @@ private slots:
         QCOMPARE(describe(csv.questions), expected);
         QCOMPARE(csv.skipped.size(), refused);
         QCOMPARE(csv.error.isEmpty(), !expected.isEmpty());
+    }
+
+    // A guest's answer that looks like a formula reaches the spreadsheet as
+    // text and comes back from it unchanged.
+    void csvExportMarksFormulas()
+    {
+        auto q = std::make_shared<Question>();
+        q->setCaption(u"=1+1"_s);
+        q->answer(u"=HYPERLINK(\"http://x\";\"klick\")"_s, 40);
+        q->answer(u"@SUM(1)"_s, 30);
+        q->answer(u"-2+3"_s, 20);
+        q->answer(u"+1+1"_s, 10);
+        q->answer(u"'=schon markiert"_s, 5);
+        const QByteArray csv = QuestionExport::toCsv({q});
+        QCOMPARE(csv.sliced(csv.indexOf("\r\n") + 2),
+                 QByteArray("'=1+1;1;\"'=HYPERLINK(\"\"http://x\"\";\"\"klick\"\")\";40;"
+                            "'@SUM(1);30;'-2+3;20;'+1+1;10;''=schon markiert;5\r\n"));
+        const QuestionImport::Result back = QuestionImport::fromBytes(csv);
+        QCOMPARE(back.error, QString());
+        QCOMPARE(describe(back.questions), QStringList{describe(*q)});
+        QCOMPARE(QuestionExport::toCsv(back.questions), csv);
     }
 
     // The export is what German spreadsheets open directly.

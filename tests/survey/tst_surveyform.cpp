@@ -1,4 +1,5 @@
 // The guests' answers as they arrive: pasted lines and a form's CSV export.
+#include "questions/IncomingText.h"
 #include "survey/SurveyForm.h"
 
 #include <QTest>
@@ -41,7 +42,7 @@ private slots:
                           "03.05.2026 14:25:40;\"Torte\r\nmit Sahne\";\"Wein; rot\"\r\n"
                           "04.05.2026 09:01:12;;Bier\r\n")
             << QStringList{u"Was isst man auf einer Hochzeit?"_s, u"Was trinkt man?"_s}
-            << QStringList{u"Torte"_s, u"Torte\r\nmit Sahne"_s, u""_s};
+            << QStringList{u"Torte"_s, u"Torte mit Sahne"_s, u""_s};
         QTest::newRow("time stamps found by their values, commas, BOM")
             << QByteArray("\xEF\xBB\xBF"
                           "Eingang,\"Etwas, das man verschenkt\"\n"
@@ -74,6 +75,43 @@ private slots:
         QCOMPARE(texts, questions);
         if (!read.isEmpty())
             QCOMPARE(read.constFirst().answers, firstAnswers);
+    }
+
+    // Guests' answers are outside input: only text is read, and each answer
+    // is cleaned as every caption that comes in.
+    void whatComesIn_data()
+    {
+        QTest::addColumn<QByteArray>("csv");
+        QTest::addColumn<bool>("isText");
+        QTest::addColumn<QStringList>("firstAnswers");
+        QTest::addColumn<int>("shortened");
+        QTest::newRow("program renamed .csv")
+            << QByteArray("MZ\x90\0\x03\0\0\0\x04\0\0\0\xFF\xFF\0\0", 16) << false << QStringList{}
+            << 0;
+        QTest::newRow("control characters and breaks")
+            << QByteArray("Frage\r\nSekt\x07\r\n\"Bier\r\n\r\n vom Fass\"\r\n") << true
+            << QStringList{u"Sekt"_s, u"Bier vom Fass"_s} << 0;
+        QTest::newRow("a megabyte in one cell")
+            << QByteArray("Frage\n") + QByteArray(1 << 20, 'a') + "\nWein\n"
+            << true
+            << QStringList{QString(IncomingText::maxCaptionLength - 1, u'a') + u'…', u"Wein"_s}
+            << 1;
+        QTest::newRow("UTF-16 with BOM") << QByteArray("\xFF\xFE"
+                                                       "F\0\n\0\xE4\0\n\0",
+                                                       10)
+                                         << true << QStringList{u"ä"_s} << 0;
+    }
+    void whatComesIn()
+    {
+        QFETCH(QByteArray, csv);
+        QFETCH(bool, isText);
+        QFETCH(QStringList, firstAnswers);
+        QFETCH(int, shortened);
+        SurveyForm::Reading reading;
+        const QList<SurveyQuestion> read = SurveyForm::questionsFromCsv(csv, &reading);
+        QCOMPARE(reading.isText, isText);
+        QCOMPARE(reading.shortened, shortened);
+        QCOMPARE(read.isEmpty() ? QStringList{} : read.constFirst().answers, firstAnswers);
     }
 
     void pastedLines()

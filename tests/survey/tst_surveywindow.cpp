@@ -3,6 +3,7 @@
 #include "ConsoleFixture.h"
 #include "ModalAnswerer.h"
 #include "console/ui/MainMenuBar.h"
+#include "questions/IncomingText.h"
 #include "survey/SurveyModel.h"
 #include "survey/ui/SurveyWindow.h"
 
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTemporaryDir>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -225,6 +227,61 @@ private slots:
         QCOMPARE(fileAnswers(inFile.at(2).toObject()),
                  (QStringList{u"Geld=16"_s, u"Gutschein=8"_s, u"Toaster=8"_s}));
         QVERIFY(!w.hasWork());
+    }
+
+    // What the host must know about a file: it is no text, it was loaded
+    // before, its question is in the set already, its numbers are capped.
+    void saysWhatHappenedToAFile()
+    {
+        ConsoleFixture f(R"({"questions":[{"caption":"Was schenkt man?","pointModifier":1,)"
+                         R"("answers":[{"caption":"Geld","amount":50}]}]})");
+        SurveyWindow *survey = openSurvey(f);
+        QVERIFY(survey);
+        SurveyWindow &w = *survey;
+        QTemporaryDir folder;
+        const auto write = [&](const QString &name, const QByteArray &bytes) {
+            QFile file(folder.filePath(name));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(bytes);
+            return file.fileName();
+        };
+        QByteArray program("\x7F"
+                           "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0\x01\0\0\0",
+                           24);
+        program += QByteArray(4000, '\x01');
+        ModalAnswerer answerer;
+        QVERIFY(!w.loadCsvFile(write(u"programm.csv"_s, program)));
+        QCOMPARE(answerer.texts, QStringList{IncomingText::notTextMessage()});
+        QCOMPARE(w.questionCount(), 0);
+
+        // 120 guests said "Torte": the board shows 99 unless scaled.
+        QByteArray csv = "Was isst man?;Was schenkt man?\r\n";
+        for (int i = 0; i < 120; ++i)
+            csv += "Torte;Geld\r\n";
+        csv += "Suppe;Toaster\r\n";
+        const QString form = write(u"umfrage.csv"_s, csv);
+        QVERIFY(w.loadCsvFile(form));
+        QCOMPARE(w.questionCount(), 2);
+        QVERIFY(w.hintLabel->isVisibleTo(&w));
+        QCOMPARE(w.hintLabel->text(),
+                 u"Mehr als 99 Leute in einer Gruppe: Die Tafel zeigt dort höchstens 99. "
+                 u"„Auf 100 Leute hochrechnen“ rechnet alle Zahlen auf 100 Leute um.\n"
+                 u"Schon als Frage übernommen: „Was schenkt man?“"_s);
+        w.scaleCheckBox->setChecked(true);
+        QCOMPARE(w.hintLabel->text(), u"Schon als Frage übernommen: „Was schenkt man?“"_s);
+
+        // The same file again adds nothing and says so.
+        QVERIFY(!w.loadCsvFile(form));
+        QCOMPARE(answerer.texts.constLast(), u"Die Fragen dieser Datei sind schon geladen."_s);
+        QCOMPARE(w.questionCount(), 2);
+        csv += "Brot;Blumen\r\n";
+        QVERIFY(w.loadCsvFile(write(u"mehr.csv"_s, csv)));
+        QCOMPARE(w.questionCount(), 4);
+        QCOMPARE(w.hintLabel->text(),
+                 u"Mehr als 99 Leute in einer Gruppe: Die Tafel zeigt dort höchstens 99. "
+                 u"„Auf 100 Leute hochrechnen“ rechnet alle Zahlen auf 100 Leute um.\n"
+                 u"Schon als Frage übernommen: „Was schenkt man?“"_s);
+        QCOMPARE(answerer.texts.size(), 2);
     }
 
     void badInputChangesNothing()

@@ -236,10 +236,14 @@ void PcmSound::setVolume(int volume)
     mvoice->setGain(gainFor(volume));
 }
 
-PcmSoundLibrary::PcmSoundLibrary(const QString &folder)
-    : mfolder(folder), moutput(std::make_shared<DefaultOutput>()),
-      maudio(std::make_shared<AudioThread>())
+PcmSoundLibrary::PcmSoundLibrary(const QString &folder) : mfolder(folder) {}
+
+void PcmSoundLibrary::setUp()
 {
+    if (maudio)
+        return;
+    moutput = std::make_shared<DefaultOutput>();
+    maudio = std::make_shared<AudioThread>();
     // Qt connects to the sound server at the first question about devices:
     // ask now, so that the first cue of the show does not wait for it.
     QMediaDevices::defaultAudioOutput();
@@ -253,6 +257,7 @@ std::shared_ptr<Sound> PcmSoundLibrary::open(const QString &fileName)
         return nullptr;
     }
     qCDebug(soundLog).noquote() << u"opening: "_s + path;
+    setUp();
     auto sound = std::make_shared<PcmSound>(path, moutput, maudio);
     sound->load();
     return sound;

@@ -80,7 +80,11 @@ private:
 class PcmSoundLibrary : public SoundLibrary
 {
 public:
+    // Touches neither the sound server nor a thread: the console's start
+    // does not wait for them.
     explicit PcmSoundLibrary(const QString &folder);
+    // The first sound opened sets up the audio thread and the connection
+    // to the sound server.
     std::shared_ptr<Sound> open(const QString &fileName) override;
 
     // The sounds folder of this build or installation: beside the
@@ -88,6 +92,8 @@ public:
     static QString defaultFolder();
 
 private:
+    void setUp();
+
     QString mfolder;
     std::shared_ptr<const DefaultOutput> moutput;
     std::shared_ptr<AudioThread> maudio;

@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class QScreen;
 class QTextBrowser;
 
 // The host's guide, shown inside the program: the German Markdown guide and
@@ -20,8 +21,19 @@ public:
 
     QTextBrowser *browser() const { return mbrowser; }
 
+    // Places the window within the available area of `screen` (its size
+    // at most that area's), centred on it.
+    void placeOn(const QScreen *screen);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // Every picture at most as wide as the text column, in its proportions.
+    void fitPictures();
+
     QTextBrowser *mbrowser;
+    int mfittedWidth = -1;
 };
 
 // Opens the guide (one window for the run, raised when asked again).

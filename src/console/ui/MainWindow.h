@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Anchors.h"
 #include "board/CutTexts.h"
 #include "board/ui/BeamerWindow.h"
+#include "common/ui/Anchors.h"
 #include "questions/App.h"
 #include "remote/NetworkChoice.h"
 

@@ -3,9 +3,9 @@
 #include "MainWindow.h"
 #include "TechnikCheck.h"
 
-#include "MessageBox.h"
-#include "TWListbox.h"
 #include "board/BeamerControlHolder.h"
+#include "common/ui/MessageBox.h"
+#include "common/ui/TWListbox.h"
 #include "questions/NumberText.h"
 #include "questions/QuestionRules.h"
 #include "questions/RowTexts.h"

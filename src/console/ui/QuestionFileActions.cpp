@@ -2,8 +2,8 @@
 // adds to it, from the console's File menu.
 #include "QuestionFileActions.h"
 
-#include "MessageBox.h"
 #include "QuestionTransfer.h"
+#include "common/ui/MessageBox.h"
 #include "play/RoundFile.h"
 #include "questions/App.h"
 #include "questions/DataFolderLock.h"
@@ -12,6 +12,7 @@
 #include "questions/QuestionSetFile.h"
 #include "survey/ui/SurveyWindow.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -43,9 +44,15 @@ void QuestionFileActions::importQuestionsFrom(const QString &path)
         &mconsole, result, QFileInfo(path).fileName(), app.questions.size());
     if (!decision.confirmed)
         return;
-    const QString error = QuestionImport::apply(app, result, decision.mode, decision.takeGameNames);
+    QString kept;
+    const QString error = QuestionImport::apply(app, result, decision.mode, decision.takeGameNames,
+                                                QDateTime::currentDateTime(), &kept);
     if (!error.isEmpty())
         MessageBox::show(&mconsole, error);
+    else if (!kept.isEmpty())
+        MessageBox::show(&mconsole, u"Die Fragensammlung wurde ersetzt. Die bisherige ist "
+                                    u"aufbewahrt als:\n"_s +
+                                        QDir::toNativeSeparators(kept));
 }
 
 void QuestionFileActions::FileExport_Action()
@@ -91,6 +98,8 @@ bool QuestionFileActions::exportQuestionsTo(const QString &path)
                                         QuestionSetFile::writeFailureReason(path, bytes.size()));
         return false;
     }
+    MessageBox::show(&mconsole,
+                     u"Die Fragen wurden exportiert:\n"_s + QDir::toNativeSeparators(path));
     return true;
 }
 
@@ -113,8 +122,16 @@ void QuestionFileActions::FilePrintCards_Action()
 
 void QuestionFileActions::printModerationCards(QPagedPaintDevice &device)
 {
-    if (!ModerationCards::paint(device, App::instance()->questions))
+    if (!ModerationCards::paint(device, App::instance()->questions)) {
         MessageBox::show(&mconsole, u"Die Moderationskarten konnten nicht gedruckt werden."_s);
+        return;
+    }
+    // Printed to a file, the host would not know where it went.
+    const auto *printer = dynamic_cast<const QPrinter *>(&device);
+    const QString file = printer ? printer->outputFileName() : QString();
+    if (!file.isEmpty())
+        MessageBox::show(&mconsole, u"Die Moderationskarten wurden als Datei gespeichert:\n"_s +
+                                        QDir::toNativeSeparators(file));
 }
 
 void QuestionFileActions::openSurvey()

@@ -1,6 +1,8 @@
 // The host's choice after an import was read.
 #include "QuestionTransfer.h"
 
+#include "MessageBox.h"
+
 #include <QCheckBox>
 #include <QMessageBox>
 #include <QPushButton>
@@ -39,16 +41,29 @@ ImportDecision askImport(QWidget *parent, const QuestionImport::Result &result,
         }
         info += u"\n\n"_s;
     }
+    if (!result.shortened.isEmpty()) {
+        info += count(result.shortened.size(), u"Text war zu lang und wurde"_s,
+                      u"Texte waren zu lang und wurden"_s) +
+                u" gekürzt:"_s;
+        for (qsizetype i = 0; i < result.shortened.size() && i < skippedLinesShown; ++i)
+            info += u"\n"_s + result.shortened.at(i);
+        if (result.shortened.size() > skippedLinesShown)
+            info += u"\n… und "_s + QString::number(result.shortened.size() - skippedLinesShown) +
+                    u" weitere"_s;
+        info += u"\n\n"_s;
+    }
     info += u"„Anhängen“ setzt sie hinter die "_s +
             count(currentCount, u"vorhandene Frage"_s, u"vorhandenen Fragen"_s) +
             u". „Ersetzen“ nimmt sie an deren Stelle; die bisherige Fragensammlung wird "
             u"vorher als Kopie aufbewahrt."_s;
     box.setInformativeText(info);
+    MessageBox::showAsText(box);
 
     QCheckBox *gameNames = nullptr;
     if (result.hasGameNames) {
-        gameNames = new QCheckBox(u"Spielnamen übernehmen („"_s + result.gameName1 + u"“ / „"_s +
-                                  result.gameName2 + u"“)"_s);
+        gameNames =
+            new QCheckBox(MessageBox::buttonText(u"Spielnamen übernehmen („"_s + result.gameName1 +
+                                                 u"“ / „"_s + result.gameName2 + u"“)"_s));
         box.setCheckBox(gameNames);
     }
 

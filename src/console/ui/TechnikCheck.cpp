@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QSlider>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -70,6 +71,7 @@ TechnikCheck::TechnikCheck(MainWindow &console, QWidget *parent)
 {
     setWindowTitle(u"Technik-Check"_s);
     setAttribute(Qt::WA_DeleteOnClose);
+    new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
     auto *layout = new QVBoxLayout(this);
 
     auto *screens = new QGroupBox(u"Bildschirme"_s, this);

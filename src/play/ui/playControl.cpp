@@ -3,7 +3,7 @@
 
 #include "board/BeamerControlHolder.h"
 #include "board/ui/beamerControl.h"
-#include "console/ui/TWListbox.h"
+#include "common/ui/TWListbox.h"
 #include "questions/App.h"
 #include "questions/NumberText.h"
 #include "questions/RowTexts.h"

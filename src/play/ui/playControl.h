@@ -2,7 +2,7 @@
 
 #include "board/CounterTimer.h"
 #include "board/Sound.h"
-#include "console/ui/Anchors.h"
+#include "common/ui/Anchors.h"
 #include "play/Keys.h"
 #include "play/PlayedQuestions.h"
 #include "play/RoundState.h"

@@ -2,7 +2,7 @@
 #include "playControl.h"
 
 #include "board/BeamerControlHolder.h"
-#include "console/ui/TWListbox.h"
+#include "common/ui/TWListbox.h"
 #include "questions/App.h"
 #include "questions/NumberText.h"
 

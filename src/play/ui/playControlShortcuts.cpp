@@ -2,8 +2,8 @@
 // rule of the panel holds for it as for the mouse.
 #include "playControl.h"
 
-#include "console/ui/MessageBox.h"
-#include "console/ui/TWListbox.h"
+#include "common/ui/MessageBox.h"
+#include "common/ui/TWListbox.h"
 #include "questions/App.h"
 
 #include <QApplication>

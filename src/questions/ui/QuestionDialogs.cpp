@@ -1,7 +1,8 @@
 #include "QuestionDialogs.h"
 
-#include "console/ui/MessageBox.h"
+#include "common/ui/MessageBox.h"
 #include "questions/App.h"
+#include "questions/IncomingText.h"
 #include "questions/NumberText.h"
 #include "questions/QuestionRules.h"
 
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextDocument>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -106,7 +108,7 @@ void QuestionWindow::setQuestionIndex(qint64 value)
 
 void QuestionWindow::saveButton_Action()
 {
-    const QString caption = questionTextField->text().trimmed();
+    const QString caption = IncomingText::caption(questionTextField->text());
     const qint64 multiplier = fieldNumber(pointmodifierTextField);
     if (const QString problem = QuestionRules::questionProblem(caption, multiplier);
         !problem.isEmpty()) {
@@ -146,6 +148,7 @@ AnswerWindow::AnswerWindow(QWidget *parent) : QDialog(parent)
     small.setPixelSize(11);
     cutLabel->setFont(small);
     cutLabel->setStyleSheet(u"color: #a04000"_s);
+    cutLabel->setTextFormat(Qt::PlainText);
     connect(captionTextField, &QLineEdit::textChanged, this, &AnswerWindow::showCut);
 
     connect(saveButton, &QPushButton::clicked, this, &AnswerWindow::saveButton_Action);
@@ -160,10 +163,11 @@ void AnswerWindow::setBoardSize(QSize board)
 
 void AnswerWindow::showCut()
 {
-    const QString caption = captionTextField->text().trimmed();
+    const QString caption = IncomingText::caption(captionTextField->text());
     const QString shown = mcutTexts.shown(caption);
     cutLabel->setText(shown == caption ? QString() : CutTexts::note(shown));
-    cutLabel->setToolTip(cutLabel->text());
+    cutLabel->setToolTip(cutLabel->text().isEmpty() ? QString()
+                                                    : Qt::convertFromPlainText(cutLabel->text()));
 }
 
 void AnswerWindow::setAnswerIndex(qint64 value)
@@ -183,7 +187,7 @@ void AnswerWindow::saveButton_Action()
         close();
         return;
     }
-    const QString caption = captionTextField->text().trimmed();
+    const QString caption = IncomingText::caption(captionTextField->text());
     const qint64 amount = fieldNumber(amountTextField);
     if (const QString problem = QuestionRules::answerProblem(caption, amount); !problem.isEmpty()) {
         MessageBox::show(this, problem);

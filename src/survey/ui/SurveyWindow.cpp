@@ -1,8 +1,9 @@
 #include "SurveyWindow.h"
 
-#include "console/ui/MessageBox.h"
+#include "common/ui/MessageBox.h"
 #include "questions/App.h"
 #include "questions/ChosenFile.h"
+#include "questions/IncomingText.h"
 #include "questions/QuestionRules.h"
 #include "survey/SurveyModel.h"
 
@@ -101,6 +102,11 @@ SurveyWindow::SurveyWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     scaleCheckBox->setObjectName(u"scaleCheckBox"_s);
     totalsLabel = new QLabel(groupsPanel);
     totalsLabel->setObjectName(u"totalsLabel"_s);
+    hintLabel = new QLabel(groupsPanel);
+    hintLabel->setObjectName(u"hintLabel"_s);
+    hintLabel->setTextFormat(Qt::PlainText);
+    hintLabel->setWordWrap(true);
+    hintLabel->setStyleSheet(u"color: #a04000"_s);
     auto *groupButtons = new QHBoxLayout;
     for (QWidget *w : {mergeButton, renameButton, ignoreButton, undoButton})
         groupButtons->addWidget(w);
@@ -114,6 +120,7 @@ SurveyWindow::SurveyWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     groupsLayout->addLayout(groupButtons);
     groupsLayout->addWidget(groupsView, 1);
     groupsLayout->addLayout(numbersRow);
+    groupsLayout->addWidget(hintLabel);
 
     auto *splitter = new QSplitter(this);
     splitter->addWidget(inputPanel);
@@ -188,6 +195,8 @@ void SurveyWindow::addQuestions(const QList<SurveyQuestion> &questions)
     for (const SurveyQuestion &q : questions) {
         Entry entry;
         entry.text = q.text;
+        entry.readText = q.text;
+        entry.answers = q.answers;
         entry.model = new SurveyModel(q.answers, this);
         mundoGroup->addStack(entry.model->undoStack());
         mentries.append(entry);
@@ -262,6 +271,19 @@ void SurveyWindow::updateControls()
     } else {
         totalsLabel->clear();
     }
+    QStringList hints;
+    if (model && !model->scaleToHundred() &&
+        std::any_of(model->groups().cbegin(), model->groups().cend(), [](const SurveyGroup &g) {
+            return !g.ignored && g.count() > QuestionRules::maxAmount;
+        })) {
+        hints << u"Mehr als %1 Leute in einer Gruppe: Die Tafel zeigt dort höchstens %1. "
+                 u"„%2“ rechnet alle Zahlen auf 100 Leute um."_s.arg(QuestionRules::maxAmount)
+                     .arg(scaleCheckBox->text());
+    }
+    if (!mloadNotice.isEmpty())
+        hints << mloadNotice;
+    hintLabel->setText(hints.join(u'\n'));
+    hintLabel->setVisible(!hints.isEmpty());
 }
 
 QList<int> SurveyWindow::selectedRows() const
@@ -330,11 +352,55 @@ bool SurveyWindow::loadCsvFile(const QString &path)
         MessageBox::show(this, u"Die Datei kann nicht gelesen werden."_s);
         return false;
     }
-    const QList<SurveyQuestion> questions = SurveyForm::questionsFromCsv(file.bytes);
-    if (questions.isEmpty()) {
+    SurveyForm::Reading reading;
+    const QList<SurveyQuestion> read = SurveyForm::questionsFromCsv(file.bytes, &reading);
+    if (!reading.isText) {
+        MessageBox::show(this, IncomingText::notTextMessage());
+        return false;
+    }
+    if (read.isEmpty()) {
         MessageBox::show(this, u"In der Datei stehen keine Antworten."_s);
         return false;
     }
+    // A question read before, with the same answers, is not added twice.
+    QList<SurveyQuestion> questions;
+    qsizetype again = 0;
+    for (const SurveyQuestion &q : read) {
+        const bool loaded = std::any_of(mentries.cbegin(), mentries.cend(), [&](const Entry &e) {
+            return e.readText == q.text && e.answers == q.answers;
+        });
+        if (loaded)
+            ++again;
+        else
+            questions.append(q);
+    }
+    if (questions.isEmpty()) {
+        MessageBox::show(this, u"Die Fragen dieser Datei sind schon geladen."_s);
+        return false;
+    }
+    QStringList notes;
+    if (again > 0)
+        notes << u"%1 der Datei %2 schon geladen und nicht noch einmal hinzugefügt."_s
+                     .arg(again == 1 ? u"Eine Frage"_s : QString::number(again) + u" Fragen"_s)
+                     .arg(again == 1 ? u"war"_s : u"waren"_s);
+    QStringList inSet;
+    for (const SurveyQuestion &q : std::as_const(questions)) {
+        const QString key = q.text.simplified().toCaseFolded();
+        const auto &set = App::instance()->questions;
+        if (!key.isEmpty() && std::any_of(set.cbegin(), set.cend(), [&](const QuestionPtr &x) {
+                return x->Caption().simplified().toCaseFolded() == key;
+            }))
+            inSet << u"„"_s + q.text + u"“"_s;
+    }
+    if (!inSet.isEmpty())
+        notes << u"Schon als Frage übernommen: "_s + inSet.join(u", "_s);
+    if (reading.shortened > 0)
+        notes << u"%1 auf %2 Zeichen gekürzt."_s
+                     .arg(reading.shortened == 1
+                              ? u"Ein zu langer Text wurde"_s
+                              : QString::number(reading.shortened) + u" zu lange Texte wurden"_s)
+                     .arg(IncomingText::maxCaptionLength);
+    mloadNotice = notes.join(u'\n');
     addQuestions(questions);
     return true;
 }

@@ -64,6 +64,8 @@ public:
     QPushButton *undoButton;
     QCheckBox *scaleCheckBox;
     QLabel *totalsLabel;
+    // What the host should know about the numbers and the last file loaded.
+    QLabel *hintLabel;
     QPushButton *takeOverButton;
     QPushButton *closeButton;
 
@@ -77,6 +79,9 @@ private:
         int pointModifier = 1;
         SurveyModel *model = nullptr;
         bool taken = false;
+        // As read, to know a question when the same file is loaded again.
+        QString readText;
+        QStringList answers;
     };
 
     void addQuestions(const QList<SurveyQuestion> &questions);
@@ -87,6 +92,7 @@ private:
     void selectIds(const QList<int> &ids);
 
     QList<Entry> mentries;
+    QString mloadNotice;
     qsizetype mcurrent = -1;
     QUndoGroup *mundoGroup;
 };

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QMessageBox;
 class QObject;
 class QWidget;
 
@@ -30,5 +31,13 @@ bool confirm(QWidget *parent, const QString &text, const QString &explanation,
 // when `acceptIsSafe`, else `reject`.
 bool ask(QWidget *parent, const QString &text, const QString &accept, const QString &reject,
          bool acceptIsSafe);
+
+// Texts in a box hold the host's and the guests' words: an "<b>" or an "&"
+// in them is shown as it stands. Every box of the program is set so.
+void showAsText(QMessageBox &box);
+
+// A text for a button or check box, whose "&" would otherwise mark a
+// shortcut key.
+QString buttonText(const QString &text);
 
 } // namespace MessageBox

@@ -1,5 +1,6 @@
 #include "MessageBox.h"
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -7,10 +8,25 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace MessageBox {
 
+void showAsText(QMessageBox &box)
+{
+    box.setTextFormat(Qt::PlainText);
+    // The informative text's label exists once that text is set; Qt gives
+    // it no format of its own.
+    if (auto *informative = box.findChild<QLabel *>(u"qt_msgbox_informativelabel"_s))
+        informative->setTextFormat(Qt::PlainText);
+}
+
+QString buttonText(const QString &text)
+{
+    return QString(text).replace(u'&', u"&&"_s);
+}
+
 void show(QWidget *parent, const QString &text)
 {
     QMessageBox box(QMessageBox::NoIcon, u"Regiemonitor"_s, text, QMessageBox::Ok, parent);
     box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    showAsText(box);
     box.exec();
 }
 
@@ -30,6 +46,7 @@ bool confirm(QWidget *parent, const QString &text, const QString &explanation,
     QMessageBox box(QMessageBox::Warning, u"Regiemonitor"_s, text, QMessageBox::NoButton, parent);
     box.setWindowModality(Qt::ApplicationModal);
     box.setInformativeText(explanation);
+    showAsText(box);
     QPushButton *actionButton = box.addButton(action, QMessageBox::DestructiveRole);
     box.addButton(QMessageBox::Cancel);
     box.setDefaultButton(QMessageBox::Cancel);
@@ -42,6 +59,7 @@ bool ask(QWidget *parent, const QString &text, const QString &accept, const QStr
 {
     QMessageBox box(QMessageBox::Question, u"Regiemonitor"_s, text, QMessageBox::NoButton, parent);
     box.setWindowModality(Qt::ApplicationModal);
+    showAsText(box);
     QPushButton *acceptButton = box.addButton(accept, QMessageBox::AcceptRole);
     QPushButton *rejectButton = box.addButton(reject, QMessageBox::RejectRole);
     QPushButton *safe = acceptIsSafe ? acceptButton : rejectButton;

@@ -1,5 +1,7 @@
 #include "ListboxModel.h"
 
+#include <QTextDocument>
+
 #include <QColor>
 #include <QFont>
 
@@ -88,7 +90,10 @@ QVariant ListboxModel::data(const QModelIndex &index, int role) const
         const QString note = mrowNote(index.row());
         if (note.isEmpty())
             return {};
-        return role == Qt::ToolTipRole ? QVariant(note) : QVariant(noteBackground);
+        // A note quotes the host's text: a tooltip would take "<b>" in it
+        // for markup, so it goes out as the markup of that plain text.
+        return role == Qt::ToolTipRole ? QVariant(Qt::convertFromPlainText(note))
+                                       : QVariant(noteBackground);
     }
     return {};
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/ListboxModel.h"
+#include "common/ListboxModel.h"
 
 #include <QStringList>
 #include <QTableView>
