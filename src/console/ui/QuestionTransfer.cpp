@@ -1,7 +1,7 @@
 // The host's choice after an import was read.
 #include "QuestionTransfer.h"
 
-#include "MessageBox.h"
+#include "common/ui/MessageBox.h"
 
 #include <QCheckBox>
 #include <QMessageBox>
