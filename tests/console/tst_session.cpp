@@ -4,6 +4,7 @@
 #include "Files.h"
 #include "ModalAnswerer.h"
 #include "TmpfsMount.h"
+#include "UnderTracer.h"
 #include "console/ui/MainMenuBar.h"
 #include "play/RoundFile.h"
 #include "play/ui/playControl.h"
@@ -401,6 +402,7 @@ private slots:
             QSKIP("strace is not installed");
         QTemporaryDir folder;
         QProcess process;
+        process.setProcessEnvironment(environmentUnderTracer());
         process.start(u"strace"_s, {u"-f"_s, u"-qq"_s, u"-o"_s, u"/dev/null"_s, u"-e"_s,
                                     u"inject=fdatasync,fsync:delay_exit=300000"_s, consoleChild,
                                     folder.path(), u"close"_s, u"edit"_s});

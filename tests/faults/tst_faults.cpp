@@ -6,6 +6,7 @@
 #include "KillMidway.h"
 #include "MessageRecorder.h"
 #include "TmpfsMount.h"
+#include "UnderTracer.h"
 #include "questions/KeptFiles.h"
 
 #include <QDir>
@@ -36,12 +37,8 @@ QStringList leftovers(const QString &folder)
 bool runChild(const QStringList &args, const QStringList &prefix = {})
 {
     QProcess process;
-    if (!prefix.isEmpty()) {
-        // The leak checker needs ptrace, which the tracer holds already.
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"ASAN_OPTIONS"_s, env.value(u"ASAN_OPTIONS"_s) + u":detect_leaks=0"_s);
-        process.setProcessEnvironment(env);
-    }
+    if (!prefix.isEmpty())
+        process.setProcessEnvironment(environmentUnderTracer());
     const QStringList command = prefix + QStringList{child} + args;
     process.start(command.first(), command.mid(1));
     return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit &&
