@@ -87,8 +87,9 @@ void benchSize(int count)
     Bench::report("import_csv_" + n + "_ms", importCsv, "ms");
     Bench::report("import_csv_" + n + "_vs_load", importCsv / load, "ratio");
 }
-// Cells of a megabyte each, as a hostile or broken file holds them: every
-// step the host takes with them must stay within a frame or two.
+// Cells of a megabyte each, as a hostile or broken file holds them: the work
+// of each step, wherever it runs (the reading is done away from the
+// window; what the window itself waits is measured with the console).
 void benchLongCells()
 {
     const QByteArray cell(1 << 20, 'a');
@@ -99,7 +100,7 @@ void benchLongCells()
         if (QuestionImport::fromBytes(csv).questions.size() != 5)
             std::abort();
     });
-    Bench::report("import_csv_long_cells_ms", importCsv, "ms");
+    Bench::report("import_csv_long_cells_work_ms", importCsv, "ms");
 
     // A form's export with one answer of a megabyte: loaded, counted into
     // groups, and taken over as a question.
@@ -127,7 +128,8 @@ void benchLongCells()
     Bench::report("survey_take_over_long_cell_ms", takeOver, "ms");
 }
 
-// A form's export of 100,000 guests and three questions.
+// A form's export of 100,000 guests and three questions: reading and
+// counting, the work done away from the survey window.
 void benchLargeSurvey()
 {
     const QStringList meals = {QStringLiteral("Torte"), QStringLiteral("torte!"),
@@ -146,7 +148,7 @@ void benchLargeSurvey()
         for (const SurveyQuestion &q : questions)
             SurveyModel model(q.answers);
     });
-    Bench::report("survey_load_100000_ms", load, "ms");
+    Bench::report("survey_load_100000_work_ms", load, "ms");
 }
 } // namespace
 
