@@ -57,8 +57,8 @@ double keystrokeMs(int questions, double *saveMs)
 // handled no event, from `start` until `finished` of `sender`: the work on
 // the thread itself, not the time the file takes to be read elsewhere. A
 // dialog that comes up is cancelled at once.
-template<typename Signal>
-double longestStallMs(const QObject *sender, Signal finished, const std::function<void()> &start)
+template<typename Sender, typename Signal>
+double longestStallMs(const Sender *sender, Signal finished, const std::function<void()> &start)
 {
     QEventLoop loop;
     QObject::connect(sender, finished, &loop, &QEventLoop::quit);
