@@ -117,15 +117,7 @@ double surveyLoadStallMs()
 {
     QTemporaryDir folder;
     App app(folder.path());
-    const QStringList meals = {QStringLiteral("Torte"), QStringLiteral("torte!"),
-                               QStringLiteral("Suppe"), QStringLiteral("Braten"),
-                               QStringLiteral("Eis"),   QStringLiteral("Käse")};
-    QByteArray form = "Zeitstempel;Was isst man?;Wohin geht die Reise?;Was schenkt man?\r\n";
-    for (int i = 0; i < 100000; ++i) {
-        form += "03.05.2026 14:" + QByteArray::number(10 + i % 50) + ";" +
-                meals.at(i % meals.size()).toUtf8() + ";Ort " + QByteArray::number(i % 97) +
-                ";Geschenk " + QByteArray::number(i % 13) + "\r\n";
-    }
+    const QByteArray form = Bench::largeSurveyCsv();
     const QString path = writeFile(folder, QStringLiteral("umfrage.csv"), form);
     QList<double> stalls;
     for (int i = 0; i < 3; ++i) {

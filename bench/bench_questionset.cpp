@@ -132,15 +132,7 @@ void benchLongCells()
 // counting, the work done away from the survey window.
 void benchLargeSurvey()
 {
-    const QStringList meals = {QStringLiteral("Torte"), QStringLiteral("torte!"),
-                               QStringLiteral("Suppe"), QStringLiteral("Braten"),
-                               QStringLiteral("Eis"),   QStringLiteral("Käse")};
-    QByteArray form = "Zeitstempel;Was isst man?;Wohin geht die Reise?;Was schenkt man?\r\n";
-    for (int i = 0; i < 100000; ++i) {
-        form += "03.05.2026 14:" + QByteArray::number(10 + i % 50) + ";" +
-                meals.at(i % meals.size()).toUtf8() + ";Ort " + QByteArray::number(i % 97) +
-                ";Geschenk " + QByteArray::number(i % 13) + "\r\n";
-    }
+    const QByteArray form = Bench::largeSurveyCsv();
     const double load = Bench::medianMs(3, [&] {
         const QList<SurveyQuestion> questions = SurveyForm::questionsFromCsv(form);
         if (questions.size() != 3)

@@ -1,6 +1,7 @@
 // "Umfrage auswerten…" through the real console: from raw answers to
 // questions in the set and in the file, and nothing before.
 #include "ConsoleFixture.h"
+#include "Files.h"
 #include "Loading.h"
 #include "ModalAnswerer.h"
 #include "console/ui/MainMenuBar.h"
@@ -338,10 +339,7 @@ private slots:
         }
         QTemporaryDir folder;
         const QString path = folder.filePath(u"gross.csv"_s);
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(csv);
-        file.close();
+        writeFile(path, csv);
 
         QSignalSpy done(&w, &SurveyWindow::csvFileLoaded);
         int turnsWhileReading = 0;
