@@ -15,6 +15,11 @@ qt6-websockets-dev libqrencode-dev libssl-dev chromium zbar-tools"
 if [ "${1:-}" = fuzz ]; then
     PACKAGES="$PACKAGES clang-14 libclang-rt-14-dev"
 fi
+# `install-deps.sh screens` adds what tools/two-screens.sh needs: an X server
+# with the dummy driver, xrandr, a window manager and xdotool.
+if [ "${1:-}" = screens ]; then
+    PACKAGES="$PACKAGES xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils openbox xdotool"
+fi
 
 missing=""
 for p in $PACKAGES; do

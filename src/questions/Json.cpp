@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #ifdef __SSE2__
@@ -247,6 +248,14 @@ JsonObject &JsonObject::insert(const QString &key, const JsonObject &object)
 {
     appendKey(key);
     appendWrapped(m_body, '{', object.m_body, '}');
+    return *this;
+}
+
+JsonObject &JsonObject::insertFlag(const QString &key, bool value)
+{
+    appendKey(key);
+    const char *text = value ? "true" : "false";
+    m_body.append(text, qsizetype(std::strlen(text)));
     return *this;
 }
 

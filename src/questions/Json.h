@@ -36,6 +36,8 @@ public:
     JsonObject &insert(const QString &key, const QString &text);
     JsonObject &insert(const QString &key, const JsonArray &array);
     JsonObject &insert(const QString &key, const JsonObject &object);
+    // true or false; named apart so that no pointer or number turns into one.
+    JsonObject &insertFlag(const QString &key, bool value);
     QByteArray toJson() const;
 
 private:

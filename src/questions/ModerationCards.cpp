@@ -1,6 +1,7 @@
 #include "ModerationCards.h"
 
 #include "NumberText.h"
+#include "QuestionRules.h"
 
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
@@ -87,8 +88,11 @@ qreal card(QPainter &painter, const Question &question, int number, int count, c
 
     // The answers as the board ranks them: place, text, number of people.
     const QFontMetricsF bodyMetrics(body, &device);
-    const qreal placeWidth = bodyMetrics.horizontalAdvance(u"5. "_s);
-    const qreal amountWidth = bodyMetrics.horizontalAdvance(u" 99"_s);
+    // Room for the widest place and the widest number the rules allow.
+    const qreal placeWidth =
+        bodyMetrics.horizontalAdvance(QString::number(QuestionRules::maxAnswers) + u". "_s);
+    const qreal amountWidth =
+        bodyMetrics.horizontalAdvance(u' ' + QString::number(QuestionRules::maxAmount));
     const qreal textWidth = qMax<qreal>(width - placeWidth - amountWidth - gap, width / 3);
     const auto &answers = question.answers();
     for (qsizetype i = 0; i < answers.size(); ++i) {

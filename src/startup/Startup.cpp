@@ -1,6 +1,7 @@
 #include "Startup.h"
 
 #include "BuildConfig.h"
+#include "board/KeptBoardPlace.h"
 #include "board/ui/PcmSoundLibrary.h"
 #include "common/ui/MessageBox.h"
 #include "console/German.h"
@@ -125,8 +126,11 @@ void offerLeftoverRound(RoundFile &roundFile, const std::optional<RoundState> &l
     if (!restore)
         roundFile.discard();
     roundFile.startRecording();
-    if (restore)
+    if (restore) {
         window.playControl1->restoreRound(*leftover);
+        // The show goes on: the board back where it stood.
+        window.resumeShow();
+    }
 }
 } // namespace
 
@@ -164,9 +168,10 @@ int runProgram(QApplication &application, const QString &dataFolder,
     const std::optional<RoundState> leftover = roundFile.takeLeftover();
     PcmSoundLibrary sounds(PcmSoundLibrary::defaultFolder());
     QNetworkAccessManager network;
-    const ConsoleServices services{&sounds, &network,
-                                   QUrl(QString::fromUtf16(BuildConfig::updateUrl)),
-                                   QUrl(QString::fromUtf16(BuildConfig::homepageUrl)), &roundFile};
+    KeptBoardPlace boardPlace(dataFolder);
+    ConsoleServices services{&sounds, &network, QUrl(QString::fromUtf16(BuildConfig::updateUrl)),
+                             QUrl(QString::fromUtf16(BuildConfig::homepageUrl)), &roundFile};
+    services.boardPlace = &boardPlace;
     std::unique_ptr<MainWindow> window;
     // Also while the start's own messages are open.
     QObject::connect(&lock, &DataFolderLock::showRequested, &app,

@@ -112,7 +112,7 @@ private slots:
         QCOMPARE(voices[0].out, voices[0].in); // full volume: the very samples
         CueMix loud;
         std::vector<Played> fullScale{
-            {0, cue(0.5, [](qint64 n) { return n % 100 < 50 ? 1 : -1; }), {}}};
+            {0, cue(0.5, [](qint64 n) { return n % 100 < 50 ? 1 : -1; }), {}, 1.0f}};
         run(loud, fullScale, rate);
         QCOMPARE(fullScale[0].out, fullScale[0].in); // alone, even full scale is kept
 

@@ -5,17 +5,19 @@
 #include <QFile>
 
 // Runs a test on the offscreen platform with two screens, as at a venue: a
-// laptop screen and a projector of another aspect. Call before the
-// application object exists.
+// laptop screen and a projector of another aspect. The platform makes the
+// screen whose name sorts first the main one: the laptop's, as at a venue.
+// Call before the application object exists.
 inline void useTwoScreens()
 {
-    const QString path = QDir::temp().filePath(QStringLiteral("regiemonitor-two-screens.json"));
+    const QString path =
+        QDir::temp().filePath(QStringLiteral("regiemonitor-laptop-and-projektor.json"));
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         file.write(R"({"screens": [
             {"name": "Laptop", "x": 0, "y": 0, "width": 1366, "height": 768,
              "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
-            {"name": "Beamer", "x": 1366, "y": 0, "width": 1920, "height": 1200,
+            {"name": "Projektor", "x": 1366, "y": 0, "width": 1920, "height": 1200,
              "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
     }
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(path));

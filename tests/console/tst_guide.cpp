@@ -103,6 +103,15 @@ bool containsCaption(const QStringList &captions, const QString &wanted)
                        [&](const QString &caption) { return caption.contains(wanted); });
 }
 
+// The guide's window, once it is shown.
+HelpWindow *shownGuide()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *h = qobject_cast<HelpWindow *>(w); h && h->isVisible())
+            return h;
+    return nullptr;
+}
+
 } // namespace
 
 class GuideTest : public QObject
@@ -138,12 +147,7 @@ private slots:
         ConsoleFixture console;
         QTest::keyClick(console.window, Qt::Key_F1);
         HelpWindow *help = nullptr;
-        QTRY_VERIFY((help = [] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *h = qobject_cast<HelpWindow *>(w); h && h->isVisible())
-                    return h;
-            return static_cast<HelpWindow *>(nullptr);
-        }()));
+        QTRY_VERIFY((help = shownGuide()));
         QTextDocument *document = help->browser()->document();
         QVERIFY(document->toPlainText().contains(u"Während der Show"_s));
         // The browser resolves each picture against the guide's place in
@@ -179,12 +183,7 @@ private slots:
         ConsoleFixture console;
         QTest::keyClick(console.window, Qt::Key_F1);
         HelpWindow *help = nullptr;
-        QTRY_VERIFY((help = [] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *h = qobject_cast<HelpWindow *>(w); h && h->isVisible())
-                    return h;
-            return static_cast<HelpWindow *>(nullptr);
-        }()));
+        QTRY_VERIFY((help = shownGuide()));
         QVERIFY(QTest::qWaitForWindowExposed(help));
         const QRect screen = help->screen()->availableGeometry();
         QVERIFY2(screen.contains(help->frameGeometry()),

@@ -162,6 +162,8 @@ private slots:
         row("gameName1Field", "text", u"Hochzeit"_s); // the stored names at once
         row("gameName2Field", "text", u"Quiz"_s);
         row("playOpenWindow", "text", u"Beamer-Fenster öffnen"_s);
+        row("playHintLabel", "text",
+            u"Die Bedienelemente der Runde erscheinen, sobald das Beamer-Fenster geöffnet ist."_s);
     }
     void germanTexts()
     {
@@ -542,12 +544,17 @@ private slots:
         ConsoleFixture f;
         MainWindow &w = *f.window;
         w.mainPanel->setCurrentIndex(1);
+        // The empty tab says why it is empty, in one whole line.
+        QVERIFY(w.playHintLabel->isVisible());
+        QVERIFY(w.playHintLabel->width() >= w.playHintLabel->sizeHint().width());
+        QVERIFY(!w.playHintLabel->geometry().intersects(w.playOpenWindow->geometry()));
         QTest::mouseClick(w.playOpenWindow, Qt::LeftButton);
         QPointer<BeamerWindow> board = w.beamerWindow();
         QVERIFY(board && board->isVisible());
         QCOMPARE(board->delegateMainWindow.data(), &w);
         QVERIFY(w.playControl1->isVisible());
         QVERIFY(!w.playOpenWindow->isVisible());
+        QVERIFY(!w.playHintLabel->isVisible());
         QCOMPARE(w.playControl1->beamerWindow.data(), board.data());
         QCOMPARE(f.app->beamerControlHolder()->beamerControls.size(), 2);
         w.playOpenWindow_Action(); // a second press opens no second window
@@ -557,6 +564,7 @@ private slots:
         QVERIFY(!w.beamerWindow());
         QVERIFY(!w.playControl1->isVisible());
         QVERIFY(w.playOpenWindow->isVisible());
+        QVERIFY(w.playHintLabel->isVisible());
         QCOMPARE(f.app->beamerControlHolder()->beamerControls.size(), 1);
 
         // Closing the console takes an open board window with it.

@@ -246,6 +246,116 @@ private slots:
         QCOMPARE(check->cutTextsLabel->text(), u"Bei 1920 × 1080 wird keine Antwort gekürzt."_s);
         check->close();
     }
+
+    // Open while the board changes: the figures follow at once.
+    void figuresFollowTheBoard()
+    {
+        ConsoleFixture console;
+        MainWindow &window = *console.window;
+        TechnikCheck *check = window.openTechnikCheck();
+        QCOMPARE(check->cutTextsLabel->text().left(15), u"Bei 1920 × 1080"_s);
+        window.playOpenWindow_Action();
+        BeamerWindow *board = window.beamerWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(board));
+        board->resize(1280, 720);
+        QTRY_COMPARE(check->cutTextsLabel->text().left(14), u"Bei 1280 × 720"_s);
+        QScreen *beamer = nullptr;
+        for (QScreen *screen : QGuiApplication::screens())
+            beamer = screen->name() == u"Projektor"_s ? screen : beamer;
+        board->showFullScreenOn(beamer);
+        QTRY_COMPARE(check->cutTextsLabel->text().left(15), u"Bei 1920 × 1200"_s);
+        // A long answer typed while the check is open is counted there.
+        const int before = check->cutTextsList->count();
+        auto question = std::make_shared<Question>();
+        question->setCaption(u"Was schenkt man?"_s);
+        question->answer(u"Blumen / Sträuße für die Brautmutter und alle Tanten und Onkel"_s, 30);
+        console.app->questions.append(question);
+        console.app->QuestionsChanged();
+        QCOMPARE(check->cutTextsList->count(), before + 1);
+        board->close();
+        QTRY_COMPARE(check->cutTextsLabel->text().left(15), u"Bei 1920 × 1080"_s);
+        check->close();
+    }
+
+    // The console's preview shows what the projector shows, the test
+    // picture included, and the round again after it.
+    void previewShowsTheTestPicture()
+    {
+        ConsoleFixture console;
+        MainWindow &window = *console.window;
+        window.mainPanel->setCurrentIndex(1);
+        window.playOpenWindow_Action();
+        BeamerWindow *board = window.beamerWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(board));
+        board->resize(1280, 720);
+        QTRY_COMPARE(board->beamerControl1->beamerCanvas->size(), QSize(1280, 720));
+        playARound(window);
+        BeamerCanvas *preview = window.playControl1->beamerControl1->beamerCanvas;
+        QTRY_VERIFY(preview->isVisible());
+        // The board scaled down into the preview's box, pixel by pixel.
+        const auto difference = [&] {
+            const QImage small =
+                preview->grab(preview->boardRect()).toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage big =
+                shotOf(*board)
+                    .scaled(small.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                    .convertToFormat(QImage::Format_RGB32);
+            qint64 sum = 0;
+            for (int y = 0; y < small.height(); ++y) {
+                for (int x = 0; x < small.width(); ++x) {
+                    const QRgb a = small.pixel(x, y), b = big.pixel(x, y);
+                    sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                           std::abs(qBlue(a) - qBlue(b));
+                }
+            }
+            return double(sum) / (3.0 * small.width() * small.height());
+        };
+        const double roundShown = difference();
+        TechnikCheck *check = window.openTechnikCheck();
+        check->testPictureButton->click();
+        QVERIFY(board->beamerControl1->beamerCanvas->showsTestPicture());
+        QVERIFY(preview->showsTestPicture());
+        const double pictureShown = difference();
+        QVERIFY2(pictureShown < 12, qPrintable(QString::number(pictureShown)));
+        // The same measure tells the round from the test picture.
+        board->beamerControl1->beamerCanvas->setTestPicture(false);
+        QVERIFY2(difference() > 3 * pictureShown, qPrintable(QString::number(difference())));
+        board->beamerControl1->beamerCanvas->setTestPicture(true);
+        check->close();
+        QVERIFY(!preview->showsTestPicture());
+        QCOMPARE(difference(), roundShown);
+        // Off with the board window too.
+        check = window.openTechnikCheck();
+        check->testPictureButton->click();
+        board->close();
+        QVERIFY(!preview->showsTestPicture());
+        QVERIFY(!check->testPictureButton->isChecked());
+        check->close();
+    }
+
+    // Beside the console on its screen: over neither the console nor the
+    // board's projector.
+    void opensBesideTheConsole()
+    {
+        ConsoleFixture console;
+        MainWindow &window = *console.window;
+        QScreen *laptop = QGuiApplication::primaryScreen();
+        window.move(laptop->availableGeometry().topLeft());
+        window.resize(900, window.height());
+        window.playOpenWindow_Action();
+        for (QScreen *screen : QGuiApplication::screens()) {
+            if (screen != laptop)
+                window.beamerWindow()->showFullScreenOn(screen);
+        }
+        QTRY_VERIFY(window.beamerWindow()->isFullScreen());
+        TechnikCheck *check = window.openTechnikCheck();
+        QVERIFY(QTest::qWaitForWindowExposed(check));
+        QCOMPARE(check->screen(), laptop);
+        QVERIFY(laptop->availableGeometry().contains(check->frameGeometry()));
+        QVERIFY(!check->frameGeometry().intersects(window.frameGeometry()));
+        check->close();
+        window.beamerWindow()->close();
+    }
 };
 
 TWO_SCREENS_TEST_MAIN(tst_TechnikCheck)

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -31,7 +32,7 @@ BeamerWindow::BeamerWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(beamerControl1);
-    resize(896, 602);
+    resize(openingSize);
 
     // Watch the pointer over the board to hide it in full screen.
     beamerControl1->beamerCanvas->setMouseTracking(true);
@@ -43,6 +44,7 @@ BeamerWindow::BeamerWindow(QWidget *parent) : QWidget(parent, Qt::Window)
             setCursor(Qt::BlankCursor);
     });
     connect(qGuiApp, &QGuiApplication::screenRemoved, this, &BeamerWindow::screenRemoved);
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, &BeamerWindow::screenAdded);
 
     placeOn(QGuiApplication::primaryScreen());
 }
@@ -90,6 +92,8 @@ void BeamerWindow::boardSizeChanged()
 
 BoardPlacement BeamerWindow::placement() const
 {
+    if (mlostPlace)
+        return *mlostPlace;
     BoardPlacement placement;
     placement.valid = true;
     placement.screenName = screen() ? screen()->name() : QString();
@@ -106,11 +110,20 @@ void BeamerWindow::showAt(const BoardPlacement &placement)
         known.append({screen->name(), screen->geometry()});
     const BoardPlacement::Target target = placement.targetAmong(known);
     if (target.screen < 0) {
+        // That screen is not there: on the primary one, windowed, until a
+        // screen of that name appears.
+        if (placement.valid && !placement.screenName.isEmpty()) {
+            mlostPlace = placement;
+            emit lostScreenChanged();
+        }
         show();
         return;
     }
     QScreen *screen = screens.at(target.screen);
-    setGeometry(target.geometry);
+    if (target.geometry.isEmpty())
+        placeOn(screen); // kept from an earlier run: the screen, not the size
+    else
+        setGeometry(target.geometry);
     if (QWindow *handle = windowHandle())
         handle->setScreen(screen);
     if (target.fullScreen)
@@ -137,6 +150,7 @@ void BeamerWindow::showFullScreenOn(QScreen *screen)
     }
     showFullScreen();
     pointerMoved();
+    hostPlaced();
 }
 
 void BeamerWindow::toggleFullScreen()
@@ -147,6 +161,7 @@ void BeamerWindow::toggleFullScreen()
         showFullScreen();
         pointerMoved();
     }
+    hostPlaced();
 }
 
 void BeamerWindow::moveToScreen(QScreen *screen)
@@ -159,16 +174,71 @@ void BeamerWindow::moveToScreen(QScreen *screen)
     placeOn(screen);
     if (full)
         showFullScreen();
+    hostPlaced();
+}
+
+void BeamerWindow::hostPlaced()
+{
+    // The host's own choice ends the wait for a screen that left.
+    if (mlostPlace) {
+        mlostPlace.reset();
+        emit lostScreenChanged();
+    }
+    emit placeChanged();
 }
 
 void BeamerWindow::screenRemoved(QScreen *screen)
 {
     // Emitted before Qt moves the windows of that screen elsewhere.
-    if (screen != this->screen())
+    if (!screen || screen != this->screen())
         return;
+    if (!mlostPlace)
+        mlostPlace = placement();
+    const QScopedValueRollback falling(mfallingBack, true);
+    // Its windowed size, on the main screen: a window system leaves full
+    // screen later, and would keep the projector's size until then.
+    QSize windowed = isFullScreen() ? normalGeometry().size() : size();
+    if (windowed.isEmpty())
+        windowed = openingSize;
+    if (QScreen *main = QGuiApplication::primaryScreen())
+        windowed = windowed.boundedTo(main->availableGeometry().size());
     showNormal();
     unsetCursor();
+    resize(windowed);
     placeOn(QGuiApplication::primaryScreen());
+    emit lostScreenChanged();
+}
+
+void BeamerWindow::screenAdded(QScreen *screen)
+{
+    if (!screen || !mlostPlace || screen->name() != mlostPlace->screenName)
+        return;
+    const BoardPlacement back = *std::exchange(mlostPlace, std::nullopt);
+    // Its size on that screen, if it had one; full screen as it was.
+    if (isFullScreen())
+        showNormal();
+    showAt(back);
+    emit lostScreenChanged();
+    emit placeChanged();
+}
+
+QString BeamerWindow::lostScreenName() const
+{
+    return mlostPlace ? mlostPlace->screenName : QString();
+}
+
+void BeamerWindow::watchScreen()
+{
+    QWindow *handle = windowHandle();
+    if (mwatchingScreen || !handle)
+        return;
+    mwatchingScreen = true;
+    // A window dragged to another screen by the host is a place chosen; one
+    // that Qt moves because its screen left is not.
+    connect(handle, &QWindow::screenChanged, this, [this] {
+        if (!mfallingBack && !mlostPlace)
+            emit placeChanged();
+    });
 }
 
 void BeamerWindow::fillContextMenu(QMenu &menu)
@@ -202,6 +272,7 @@ void BeamerWindow::keyPressEvent(QKeyEvent *event)
         toggleFullScreen();
     } else if (event->key() == Qt::Key_Escape && isFullScreen()) {
         showNormal();
+        hostPlaced();
     } else {
         QWidget::keyPressEvent(event);
     }
@@ -224,6 +295,7 @@ bool BeamerWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == beamerControl1->beamerCanvas) {
         if (event->type() == QEvent::Resize || event->type() == QEvent::Show) {
+            watchScreen();
             boardSizeChanged();
         } else if (event->type() == QEvent::MouseMove) {
             pointerMoved();

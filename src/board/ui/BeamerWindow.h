@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <optional>
+
 class beamerControl;
 class BeamerWindow;
 class QMenu;
@@ -30,6 +32,7 @@ class BeamerWindow : public QWidget
 
 public:
     static constexpr int cursorHideMs = 2000;
+    static constexpr QSize openingSize{896, 602};
 
     explicit BeamerWindow(QWidget *parent = nullptr);
     ~BeamerWindow() override;
@@ -41,12 +44,19 @@ public:
     void fillContextMenu(QMenu &menu);
     void toggleFullScreen();
     void moveToScreen(QScreen *screen);
-    // The screen that held the board is gone: back to the primary screen.
+    // The screen that held the board is gone: back to the primary screen,
+    // windowed, until a screen of that name comes back.
     void screenRemoved(QScreen *screen);
+    // A screen appeared: if the board had to leave one of that name, it
+    // goes back there as it was.
+    void screenAdded(QScreen *screen);
+    // The name of the screen the board had to leave, while it waits for it.
+    QString lostScreenName() const;
     // Full screen on `screen`, in one step.
     void showFullScreenOn(QScreen *screen);
 
-    // Where the window stands now, for opening the next one there.
+    // Where the host put the window, for opening the next one there: where
+    // it stands now, or the screen it had to leave while that is gone.
     BoardPlacement placement() const;
     // Shows the window where `placement` says; a screen that is gone (or
     // no placement yet) opens it centred on the primary screen.
@@ -57,6 +67,11 @@ public:
 signals:
     // The board's size changed (resized, full screen, another screen).
     void boardResized(QSize size);
+    // The board went to another screen or in or out of full screen: by the
+    // host, or back to a screen that returned; not when a screen left.
+    void placeChanged();
+    // It stands somewhere else than the host put it, or back there.
+    void lostScreenChanged();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -69,6 +84,12 @@ private:
     void boardSizeChanged();
     void pointerMoved();
     void placeOn(QScreen *screen);
+    void watchScreen();
+    void hostPlaced();
 
     QTimer mcursorHideTimer;
+    // Where the board stood before its screen went away.
+    std::optional<BoardPlacement> mlostPlace;
+    bool mfallingBack = false;
+    bool mwatchingScreen = false;
 };

@@ -7,9 +7,11 @@
 #include "Quitting.h"
 #include "SaveWarningBar.h"
 #include "TechnikCheck.h"
+#include "board/KeptBoardPlace.h"
 #include "board/ui/BeamerWindow.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/TWListbox.h"
+#include "console/WindowBeside.h"
 #include "play/ui/playControl.h"
 #include "questions/RowTexts.h"
 #include "remote/ui/RemoteWindow.h"
@@ -18,12 +20,15 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
+#include <QWindow>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -183,6 +188,12 @@ void MainWindow::createPlayTab()
 {
     playOpenWindow =
         addButton("playOpenWindow", u"Beamer-Fenster öffnen"_s, {40, 58, 190, 20}, mplayTab);
+    // Why the tab is empty: the round's controls come with the board.
+    playHintLabel = new QLabel(
+        u"Die Bedienelemente der Runde erscheinen, sobald das Beamer-Fenster geöffnet ist."_s,
+        mplayTab);
+    named(playHintLabel, "playHintLabel");
+    manchors.add(playHintLabel, {40, 88, 660, 20}, L | T);
     playControl1 = new playControl(*mservices.sounds, mplayTab);
     playControl1->setRoundFile(mservices.roundFile);
     named(playControl1, "playControl1");
@@ -206,6 +217,20 @@ void MainWindow::createPlayTab()
     remoteStatusLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     manchors.add(remoteStatusLabel, {410, 58, 300, 20}, R | T);
     remoteStatusLabel->hide();
+    // Where the board is while it cannot be where the host put it.
+    boardPlaceLabel = new QLabel(mplayTab);
+    named(boardPlaceLabel, "boardPlaceLabel");
+    boardPlaceLabel->setTextFormat(Qt::PlainText);
+    boardPlaceLabel->setStyleSheet(u"QLabel { color: #8a1c00; font-weight: bold; }"_s);
+    manchors.add(boardPlaceLabel, {40, 58, 360, 20}, L | T);
+    boardPlaceLabel->hide();
+    if (mservices.boardPlace) {
+        if (const auto kept = mservices.boardPlace->read()) {
+            mboardPlacement.valid = true;
+            mboardPlacement.screenName = kept->screenName;
+            mboardPlacement.fullScreen = kept->fullScreen;
+        }
+    }
 }
 
 void MainWindow::connectHandlers()
@@ -384,6 +409,8 @@ void MainWindow::QuestionsDataChanged()
     // exists (the last question was deleted) leaves no selection.
     if (remembered != -1)
         prepareQuestions->setSelectedRow(remembered);
+    if (mtechnikCheck)
+        mtechnikCheck->refreshCutTexts();
 }
 
 void MainWindow::selectQuestion(qsizetype index)
@@ -421,8 +448,43 @@ void MainWindow::playOpenWindow_Action()
     setBeamerWindow(window);
     window->delegateMainWindow = this;
     connect(window, &BeamerWindow::boardResized, this, &MainWindow::boardSizeChanged);
-    // Back where the host put the last one during this run.
+    connect(window, &BeamerWindow::placeChanged, this, &MainWindow::keepBoardPlace);
+    connect(window, &BeamerWindow::lostScreenChanged, this, &MainWindow::showBoardPlace);
+    // Back where the host put the last one, in this run or an earlier one.
     window->showAt(mboardPlacement);
+    showBoardPlace();
+}
+
+void MainWindow::resumeShow()
+{
+    mainPanel->setCurrentIndex(1);
+    playOpenWindow_Action();
+}
+
+void MainWindow::keepBoardPlace()
+{
+    if (!mbeamerWindow)
+        return;
+    mboardPlacement = mbeamerWindow->placement();
+    if (mservices.boardPlace && !mboardPlacement.screenName.isEmpty())
+        mservices.boardPlace->keep({mboardPlacement.screenName, mboardPlacement.fullScreen});
+}
+
+void MainWindow::showBoardPlace()
+{
+    const QString lost = mbeamerWindow ? mbeamerWindow->lostScreenName() : QString();
+    const QScreen *now = mbeamerWindow ? mbeamerWindow->screen() : nullptr;
+    if (lost.isEmpty() || !now) {
+        boardPlaceLabel->hide();
+        return;
+    }
+    const QString text = u"„%1“ fehlt: Beamer-Fenster auf „%2“"_s.arg(lost, now->name());
+    boardPlaceLabel->setText(text);
+    boardPlaceLabel->setToolTip(
+        u"Der Bildschirm „%1“ ist nicht angeschlossen. Das Beamer-Fenster steht so lange auf "
+        u"„%2“ und kehrt von selbst zurück, sobald „%1“ wieder da ist."_s.arg(lost, now->name()));
+    boardPlaceLabel->show();
+    boardPlaceLabel->raise();
 }
 
 TechnikCheck *MainWindow::technikCheck() const
@@ -432,8 +494,26 @@ TechnikCheck *MainWindow::technikCheck() const
 
 TechnikCheck *MainWindow::openTechnikCheck()
 {
-    if (!mtechnikCheck)
+    if (!mtechnikCheck) {
         mtechnikCheck = new TechnikCheck(*this, this);
+        // Beside the console on the host's screen: never over the console,
+        // never on the projector.
+        QScreen *screen = this->screen();
+        if (mbeamerWindow && mbeamerWindow->screen() == screen)
+            screen = QGuiApplication::primaryScreen();
+        if (screen) {
+            // Its frame will be as wide as the console's.
+            const QSize frame = frameGeometry().size() - size();
+            const QRect place =
+                windowBeside(frameGeometry(), mtechnikCheck->size() + frame,
+                             mtechnikCheck->minimumSizeHint().width() + frame.width(),
+                             screen->availableGeometry());
+            mtechnikCheck->resize(place.size() - frame);
+            mtechnikCheck->move(place.topLeft());
+            mtechnikCheck->winId();
+            mtechnikCheck->windowHandle()->setScreen(screen);
+        }
+    }
     mtechnikCheck->show();
     mtechnikCheck->raise();
     mtechnikCheck->activateWindow();
@@ -465,15 +545,19 @@ RemoteWindow *MainWindow::openRemote()
 void MainWindow::setBeamerWindow(BeamerWindow *window)
 {
     if (mbeamerWindow && mbeamerWindow != window)
-        mboardPlacement = mbeamerWindow->placement();
+        keepBoardPlace();
     const bool sizeChanges = mbeamerWindow && !window;
     mbeamerWindow = window;
     playControl1->beamerWindow = window;
     playControl1->addBoardWindowKeys(window);
     playControl1->setVisible(window != nullptr);
     playOpenWindow->setVisible(window == nullptr);
+    playHintLabel->setVisible(window == nullptr);
     if (sizeChanges)
         boardSizeChanged();
+    if (!window && mtechnikCheck)
+        mtechnikCheck->setTestPicture(false); // it went with the board
+    showBoardPlace();
 }
 
 void MainWindow::appUpdateCheck()

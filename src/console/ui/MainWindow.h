@@ -16,6 +16,7 @@ class QMenu;
 class QNetworkAccessManager;
 class QPushButton;
 class QTabWidget;
+class KeptBoardPlace;
 class QuestionFileActions;
 class RemoteWindow;
 class RoundFile;
@@ -36,6 +37,7 @@ struct ConsoleServices
     RoundFile *roundFile = nullptr; // none: the round is not kept on disk
     // Where the remote control may listen; none: this machine's networks.
     std::function<QList<NetworkChoice::Address>()> remoteAddresses = nullptr;
+    KeptBoardPlace *boardPlace = nullptr; // none: the board's place is kept for this run only
 };
 
 // The host's console: the question editor on "Vorbereiten", the board
@@ -60,6 +62,9 @@ public:
     void setBeamerWindow(BeamerWindow *window) override;
     // Where the board window stood when it last closed.
     const BoardPlacement &boardPlacement() const { return mboardPlacement; }
+    // After a round was put back: the board window where it stood, and the
+    // play tab in front.
+    void resumeShow();
     // The board the texts are fitted to: the open board window's, or the
     // standard 16:9 board.
     QSize boardSize() const;
@@ -124,9 +129,11 @@ public:
     QLineEdit *gameName1Field;
     QLineEdit *gameName2Field;
     QPushButton *playOpenWindow;
+    QLabel *playHintLabel; // one line while no board window is open
     QPushButton *technikCheckButton;
     QPushButton *remoteButton;
     QLabel *remoteStatusLabel; // "Fernbedienung: 2 Telefone" while the remote is on
+    QLabel *boardPlaceLabel;   // while the board stands away from its screen
     playControl *playControl1;
     QLabel *keyLegendLabel; // the keys of a round, while "Spielen" shows
     UpdateCheck *updateCheckUrlConnection = nullptr;
@@ -162,6 +169,8 @@ private:
     ConsoleServices mservices;
     void boardSizeChanged();
     void showCutTexts();
+    void keepBoardPlace();
+    void showBoardPlace();
 
     QuestionFileActions *mfileActions;
     QPointer<BeamerWindow> mbeamerWindow;

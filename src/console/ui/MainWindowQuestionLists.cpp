@@ -1,6 +1,7 @@
 // The editor lists of "Vorbereiten": questions, the answers of the selected
 // question, their buttons, context menus, double clicks and dragging.
 #include "MainWindow.h"
+#include "TechnikCheck.h"
 
 #include "board/BeamerControlHolder.h"
 #include "common/ui/MessageBox.h"
@@ -51,6 +52,9 @@ void MainWindow::boardSizeChanged()
     mcutTexts.setBoardSize(boardSize());
     prepareQuestions->rows()->notesChanged();
     prepareAnswer->rows()->notesChanged();
+    // The check's figures follow the board as it changes.
+    if (mtechnikCheck)
+        mtechnikCheck->refreshCutTexts();
 }
 
 void MainWindow::showCutTexts()

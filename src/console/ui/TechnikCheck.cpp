@@ -17,6 +17,7 @@
 #include <QShortcut>
 #include <QSlider>
 #include <QTextDocument>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -186,6 +187,8 @@ void TechnikCheck::setTestPicture(bool on)
     }
     if (board)
         board->beamerControl1->beamerCanvas->setTestPicture(on);
+    // The console's copy of the board shows what the projector shows.
+    mconsole.playControl1->beamerControl1->beamerCanvas->setTestPicture(on && board);
     if (testPictureButton->isChecked() != on) {
         const QSignalBlocker quiet(testPictureButton);
         testPictureButton->setChecked(on);
@@ -288,6 +291,9 @@ void TechnikCheck::rebuildScreenButtons()
         QScreen *screen = screens.at(i);
         auto *button = new QPushButton(u"Beamer auf Bildschirm %1, Vollbild"_s.arg(i + 1), this);
         button->setToolTip(u"%1 (%2)"_s.arg(screen->name(), resolutionOf(*screen)));
+        // A screen that changes its resolution is shown anew.
+        connect(screen, &QScreen::geometryChanged, button,
+                [this] { QTimer::singleShot(0, this, &TechnikCheck::rebuildScreenButtons); });
         connect(button, &QPushButton::clicked, this,
                 [this, screen = QPointer<QScreen>(screen)] { beamerFullScreenOn(screen); });
         mscreenButtonsBox->addWidget(button);
