@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QList>
+#include <QStringList>
 #include <QTextStream>
 
 #include <algorithm>
@@ -60,6 +61,22 @@ inline QList<QuestionPtr> germanQuestionSet(int count)
         set.append(q);
     }
     return set;
+}
+
+// A form's export of 100,000 guests and three questions, with a first
+// column of time stamps.
+inline QByteArray largeSurveyCsv()
+{
+    const QStringList meals = {QStringLiteral("Torte"), QStringLiteral("torte!"),
+                               QStringLiteral("Suppe"), QStringLiteral("Braten"),
+                               QStringLiteral("Eis"),   QStringLiteral("Käse")};
+    QByteArray form = "Zeitstempel;Was isst man?;Wohin geht die Reise?;Was schenkt man?\r\n";
+    for (int i = 0; i < 100000; ++i) {
+        form += "03.05.2026 14:" + QByteArray::number(10 + i % 50) + ";" +
+                meals.at(i % meals.size()).toUtf8() + ";Ort " + QByteArray::number(i % 97) +
+                ";Geschenk " + QByteArray::number(i % 13) + "\r\n";
+    }
+    return form;
 }
 
 } // namespace Bench

@@ -1,15 +1,23 @@
 // One character typed into a game-name field: from the key to the file
-// written and both question lists rebuilt, against a bare save.
+// written and both question lists rebuilt, against a bare save. Large files
+// read into the console: the longest the user-interface thread stands still.
 #include "BenchSupport.h"
 #include "board/Sound.h"
 #include "common/ui/TWListbox.h"
 #include "console/ui/MainWindow.h"
+#include "console/ui/QuestionFileActions.h"
 #include "questions/App.h"
+#include "survey/ui/SurveyWindow.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 class SilentSounds : public SoundLibrary
@@ -44,6 +52,87 @@ double keystrokeMs(int questions, double *saveMs)
     delete window;
     return ms;
 }
+
+// The longest stretch, in milliseconds, in which the user-interface thread
+// handled no event, from `start` until `finished` of `sender`: the work on
+// the thread itself, not the time the file takes to be read elsewhere. A
+// dialog that comes up is cancelled at once.
+template<typename Sender, typename Signal>
+double longestStallMs(const Sender *sender, Signal finished, const std::function<void()> &start)
+{
+    QEventLoop loop;
+    QObject::connect(sender, finished, &loop, &QEventLoop::quit);
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            dialog->done(QDialog::Rejected);
+    });
+    ticker.start();
+    clock.start();
+    start();
+    loop.exec();
+    longest = std::max(longest, clock.nsecsElapsed() - last);
+    return longest / 1e6;
+}
+
+QString writeFile(const QTemporaryDir &folder, const QString &name, const QByteArray &bytes)
+{
+    QFile file(folder.filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        std::abort();
+    return file.fileName();
+}
+
+// Ten cells of a megabyte each, imported through the File menu.
+double importLongCellsStallMs()
+{
+    QTemporaryDir folder;
+    App app(folder.path());
+    const QByteArray cell(1 << 20, 'a');
+    QByteArray csv = "Frage;Multiplikator;Antwort 1;Anzahl 1;Antwort 2;Anzahl 2\r\n";
+    for (int i = 0; i < 5; ++i)
+        csv += cell + ";1;" + cell + ";30;kurz;20\r\n";
+    const QString path = writeFile(folder, QStringLiteral("lang.csv"), csv);
+    QWidget console;
+    console.show();
+    QuestionFileActions actions(console);
+    QList<double> stalls;
+    for (int i = 0; i < 5; ++i)
+        stalls << longestStallMs(&actions, &QuestionFileActions::importFinished,
+                                 [&] { actions.importQuestionsFrom(path); });
+    std::sort(stalls.begin(), stalls.end());
+    return stalls.at(stalls.size() / 2);
+}
+
+// A form's export of 100,000 guests and three questions, loaded into the
+// survey window; each run in a new window, as the same file adds nothing.
+double surveyLoadStallMs()
+{
+    QTemporaryDir folder;
+    App app(folder.path());
+    const QByteArray form = Bench::largeSurveyCsv();
+    const QString path = writeFile(folder, QStringLiteral("umfrage.csv"), form);
+    QList<double> stalls;
+    for (int i = 0; i < 3; ++i) {
+        auto *survey = new SurveyWindow;
+        survey->show();
+        QApplication::processEvents();
+        stalls << longestStallMs(survey, &SurveyWindow::csvFileLoaded,
+                                 [&] { survey->loadCsvFile(path); });
+        if (survey->questionCount() != 3)
+            std::abort();
+        delete survey;
+    }
+    std::sort(stalls.begin(), stalls.end());
+    return stalls.at(stalls.size() / 2);
+}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -56,5 +145,7 @@ int main(int argc, char *argv[])
     Bench::report("keystroke_10000_ms", keystroke10000, "ms");
     Bench::report("save_for_keystroke_10000_ms", save10000, "ms");
     Bench::report("keystroke_10000_vs_save", keystroke10000 / save10000, "ratio");
+    Bench::report("import_csv_long_cells_ms", importLongCellsStallMs(), "ms");
+    Bench::report("survey_load_100000_ms", surveyLoadStallMs(), "ms");
     return 0;
 }

@@ -87,8 +87,9 @@ void benchSize(int count)
     Bench::report("import_csv_" + n + "_ms", importCsv, "ms");
     Bench::report("import_csv_" + n + "_vs_load", importCsv / load, "ratio");
 }
-// Cells of a megabyte each, as a hostile or broken file holds them: every
-// step the host takes with them must stay within a frame or two.
+// Cells of a megabyte each, as a hostile or broken file holds them: the work
+// of each step, wherever it runs (the reading is done away from the
+// window; what the window itself waits is measured with the console).
 void benchLongCells()
 {
     const QByteArray cell(1 << 20, 'a');
@@ -99,7 +100,7 @@ void benchLongCells()
         if (QuestionImport::fromBytes(csv).questions.size() != 5)
             std::abort();
     });
-    Bench::report("import_csv_long_cells_ms", importCsv, "ms");
+    Bench::report("import_csv_long_cells_work_ms", importCsv, "ms");
 
     // A form's export with one answer of a megabyte: loaded, counted into
     // groups, and taken over as a question.
@@ -127,18 +128,11 @@ void benchLongCells()
     Bench::report("survey_take_over_long_cell_ms", takeOver, "ms");
 }
 
-// A form's export of 100,000 guests and three questions.
+// A form's export of 100,000 guests and three questions: reading and
+// counting, the work done away from the survey window.
 void benchLargeSurvey()
 {
-    const QStringList meals = {QStringLiteral("Torte"), QStringLiteral("torte!"),
-                               QStringLiteral("Suppe"), QStringLiteral("Braten"),
-                               QStringLiteral("Eis"),   QStringLiteral("Käse")};
-    QByteArray form = "Zeitstempel;Was isst man?;Wohin geht die Reise?;Was schenkt man?\r\n";
-    for (int i = 0; i < 100000; ++i) {
-        form += "03.05.2026 14:" + QByteArray::number(10 + i % 50) + ";" +
-                meals.at(i % meals.size()).toUtf8() + ";Ort " + QByteArray::number(i % 97) +
-                ";Geschenk " + QByteArray::number(i % 13) + "\r\n";
-    }
+    const QByteArray form = Bench::largeSurveyCsv();
     const double load = Bench::medianMs(3, [&] {
         const QList<SurveyQuestion> questions = SurveyForm::questionsFromCsv(form);
         if (questions.size() != 3)
@@ -146,7 +140,7 @@ void benchLargeSurvey()
         for (const SurveyQuestion &q : questions)
             SurveyModel model(q.answers);
     });
-    Bench::report("survey_load_100000_ms", load, "ms");
+    Bench::report("survey_load_100000_work_ms", load, "ms");
 }
 } // namespace
 

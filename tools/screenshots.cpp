@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -257,6 +258,22 @@ void selectGroups(SurveyWindow &survey, const QStringList &captions)
     }
 }
 
+// Loads a survey file as the window does, away from it, and waits for the
+// outcome: true when questions were added.
+bool loadSurveyFile(SurveyWindow &survey, const QString &csv)
+{
+    bool added = false;
+    QEventLoop loop;
+    QObject::connect(&survey, &SurveyWindow::csvFileLoaded, &loop, [&](bool a) {
+        added = a;
+        loop.quit();
+    });
+    if (!survey.loadCsvFile(csv))
+        return false;
+    loop.exec();
+    return added;
+}
+
 // A form export of 40 guests through "Umfrage auswerten…" into three
 // questions, each then played on the board. Without --desktop: the survey
 // window for the README; with it: the screen at each step.
@@ -274,7 +291,7 @@ bool surveyPictures(const QString &folder, const QString &csv, bool desktop)
     window->fileActions().openSurvey();
     SurveyWindow &survey = *window->fileActions().surveyWindow();
     survey.move(60, 40);
-    if (!survey.loadCsvFile(csv))
+    if (!loadSurveyFile(survey, csv))
         return false;
     const auto screen = [&](const char *name) {
         settle();
@@ -392,7 +409,7 @@ bool surveyLoadPicture(const QString &folder, const QString &csv)
     answer.start();
     QElapsedTimer timer;
     timer.start();
-    const bool loaded = survey.loadCsvFile(csv);
+    const bool loaded = loadSurveyFile(survey, csv);
     std::printf("loaded %d, %lld ms, %lld questions\n", int(loaded), timer.elapsed(),
                 qlonglong(survey.questionCount()));
     bool ok = boxShown;

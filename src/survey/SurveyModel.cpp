@@ -27,7 +27,11 @@ private:
 };
 
 SurveyModel::SurveyModel(const QStringList &answers, QObject *parent)
-    : QAbstractTableModel(parent), mgroups(SurveyTally::group(answers))
+    : SurveyModel(SurveyTally::group(answers), parent)
+{}
+
+SurveyModel::SurveyModel(QList<SurveyGroup> groups, QObject *parent)
+    : QAbstractTableModel(parent), mgroups(std::move(groups))
 {}
 
 int SurveyModel::rowOfId(int id) const

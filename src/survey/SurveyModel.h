@@ -20,6 +20,9 @@ public:
     enum Column { CaptionColumn, CountColumn, BoardColumn, VariantsColumn, ColumnCount };
 
     explicit SurveyModel(const QStringList &answers, QObject *parent = nullptr);
+    // The groups counted already (SurveyTally::group), as a reading away from
+    // the user-interface thread delivers them.
+    explicit SurveyModel(QList<SurveyGroup> groups, QObject *parent = nullptr);
 
     QUndoStack *undoStack() { return &mundoStack; }
     const QList<SurveyGroup> &groups() const { return mgroups; }

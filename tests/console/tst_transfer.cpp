@@ -2,11 +2,13 @@
 // files in a temporary folder and the cards' PDF read back with pdftotext.
 #include "ConsoleFixture.h"
 #include "Files.h"
+#include "Loading.h"
 #include "ModalAnswerer.h"
 #include "console/ui/MainMenuBar.h"
 #include "questions/QuestionExport.h"
 #include "questions/QuestionSetFile.h"
 
+#include <QAction>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
@@ -14,6 +16,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <unistd.h>
@@ -98,7 +101,7 @@ private slots:
                        "Kaputt;1;Nein;120\r\n");
         ModalAnswerer answerer; // the default button
         f.window->prepareQuestions->selectRow(1);
-        f.window->fileActions().importQuestionsFrom(csv);
+        QVERIFY(importFile(f.window->fileActions(), csv));
         QCOMPARE(answerer.texts, QStringList{u"1 Frage gelesen aus „Fragen.csv“."_s});
         QVERIFY(answerer.informativeTexts.value(0).startsWith(
             u"1 Zeile wurde ausgelassen:\nZeile 3: Anzahl 120 liegt nicht zwischen 1 und 99\n\n"
@@ -109,6 +112,27 @@ private slots:
         QCOMPARE(f.window->prepareQuestions->selectedRow(), 1);
         QCOMPARE(QDir(f.folder.path()).entryList({u"database.dat*"_s}),
                  QStringList{u"database.dat"_s});
+    }
+
+    // While a file is read, the menu entry waits and a second file is not
+    // read on top of it.
+    void importReadsOneFileAtATime()
+    {
+        ConsoleFixture f(twoQuestions);
+        const QString csv = f.folder.filePath(u"Fragen.csv"_s);
+        writeFile(csv, "Frage;Multiplikator;Antwort 1;Anzahl 1\r\nNeu;3;Ja;60\r\n");
+        ModalAnswerer answerer; // the default button
+        QuestionFileActions &actions = f.window->fileActions();
+        QSignalSpy finished(&actions, &QuestionFileActions::importFinished);
+        QVERIFY(actions.importQuestionsFrom(csv));
+        QVERIFY(actions.isImporting());
+        QVERIFY(!MainMenuBar::shared()->FileImport->isEnabled());
+        QVERIFY(!actions.importQuestionsFrom(csv));
+        QVERIFY(finished.wait(20000));
+        QVERIFY(!finished.wait(200)); // and no second outcome
+        QVERIFY(MainMenuBar::shared()->FileImport->isEnabled());
+        QCOMPARE(answerer.texts, QStringList{u"1 Frage gelesen aus „Fragen.csv“."_s});
+        QCOMPARE(captions(f.fileBytes()), (QStringList{u"Alt eins"_s, u"Alt zwei"_s, u"Neu"_s}));
     }
 
     // "Ersetzen" keeps the old file beside the new one; the title lines of a
@@ -122,7 +146,7 @@ private slots:
                         R"("gameName1":"HOCH","gameName2":"ZEIT"})");
         ModalAnswerer answerer(u"Ersetzen"_s);
         answerer.setCheckBox(true);
-        f.window->fileActions().importQuestionsFrom(json);
+        QVERIFY(importFile(f.window->fileActions(), json));
         QCOMPARE(captions(f.fileBytes()), QStringList{u"Von drüben"_s});
         QCOMPARE(f.window->gameName1Field->text(), u"HOCH"_s);
         QCOMPARE(f.window->gameName2Field->text(), u"ZEIT"_s);
@@ -161,7 +185,7 @@ private slots:
         file.write(QuestionExport::toJson({question}, gameName, u"Zwei"_s));
         file.close();
         ModalAnswerer answerer(u"Abbrechen"_s);
-        f.window->fileActions().importQuestionsFrom(json);
+        QVERIFY(importFile(f.window->fileActions(), json));
         QCOMPARE(answerer.shownCheckBoxes,
                  QStringList{u"Spielnamen übernehmen („"_s + gameName + u"“ / „Zwei“)"_s});
         QCOMPARE(answerer.shownTexts, QStringList{u"1 Frage gelesen aus „feier.json“."_s});
@@ -169,7 +193,7 @@ private slots:
         // A summary that quotes a caption.
         const QString csv = f.folder.filePath(u"fragen.csv"_s);
         writeFile(csv, "Frage;1;a;2\r\nZweite;1;" + caption.toUtf8() + ";\r\n");
-        f.window->fileActions().importQuestionsFrom(csv);
+        QVERIFY(importFile(f.window->fileActions(), csv));
         QVERIFY2(answerer.shownInformativeTexts.constLast().startsWith(
                      u"1 Zeile wurde ausgelassen:\nZeile 2: Antwort „"_s + caption +
                      u"“ hat keine Anzahl\n"_s),
@@ -206,7 +230,7 @@ private slots:
         const QString path = f.folder.filePath(u"datei"_s);
         writeFile(path, content);
         ModalAnswerer answerer(button);
-        f.window->fileActions().importQuestionsFrom(path);
+        QVERIFY(importFile(f.window->fileActions(), path));
         QCOMPARE(answerer.texts, QStringList{message});
         QCOMPARE(f.fileBytes(), before);
         QCOMPARE(f.window->prepareQuestions->model()->rowCount(), 2);
@@ -236,7 +260,7 @@ private slots:
         }
         ConsoleFixture g(R"({"questions":[]})");
         ModalAnswerer answerer(u"Ersetzen"_s);
-        g.window->fileActions().importQuestionsFrom(path);
+        QVERIFY(importFile(g.window->fileActions(), path));
         QCOMPARE(g.fileBytes(), exported);
     }
 

@@ -1,6 +1,7 @@
 // The set's limits hold the same for every way a question comes in: the
 // dialogs, a spreadsheet's import and the guests' survey.
 #include "ConsoleFixture.h"
+#include "Loading.h"
 #include "ModalAnswerer.h"
 #include "console/ui/QuestionFileActions.h"
 #include "questions/QuestionImport.h"
@@ -157,8 +158,8 @@ private slots:
         f.window->fileActions().openSurvey();
         SurveyWindow *survey = f.window->fileActions().surveyWindow();
         ModalAnswerer answerer;
-        QVERIFY(!survey->loadCsvFile(
-            sparseFile(dir, u"umfrage.csv"_s, QuestionRules::maxSurveyFileBytes + 1)));
+        QVERIFY(!loadSurveyFile(
+            *survey, sparseFile(dir, u"umfrage.csv"_s, QuestionRules::maxSurveyFileBytes + 1)));
         QCOMPARE(answerer.texts,
                  QStringList{u"Die Datei ist zu groß für eine Umfrage (mehr als %1 MiB)."_s.arg(
                      QuestionRules::maxSurveyFileBytes / (1024 * 1024))});

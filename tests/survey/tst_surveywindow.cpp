@@ -1,6 +1,8 @@
 // "Umfrage auswerten…" through the real console: from raw answers to
 // questions in the set and in the file, and nothing before.
 #include "ConsoleFixture.h"
+#include "Files.h"
+#include "Loading.h"
 #include "ModalAnswerer.h"
 #include "console/ui/MainMenuBar.h"
 #include "questions/IncomingText.h"
@@ -18,6 +20,7 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -199,7 +202,7 @@ private slots:
         file.write(csv);
         file.close();
 
-        QVERIFY(w.loadCsvFile(path));
+        QVERIFY(loadSurveyFile(w, path));
         QCOMPARE(w.questionCount(), 3);
         QCOMPARE(w.stepLabel->text(), u"Frage 1 von 3"_s);
         QCOMPARE(w.questionTextField->text(), u"Was isst man auf einer Hochzeit?"_s);
@@ -250,7 +253,7 @@ private slots:
                            24);
         program += QByteArray(4000, '\x01');
         ModalAnswerer answerer;
-        QVERIFY(!w.loadCsvFile(write(u"programm.csv"_s, program)));
+        QVERIFY(!loadSurveyFile(w, write(u"programm.csv"_s, program)));
         QCOMPARE(answerer.texts, QStringList{IncomingText::notTextMessage()});
         QCOMPARE(w.questionCount(), 0);
 
@@ -260,7 +263,7 @@ private slots:
             csv += "Torte;Geld\r\n";
         csv += "Suppe;Toaster\r\n";
         const QString form = write(u"umfrage.csv"_s, csv);
-        QVERIFY(w.loadCsvFile(form));
+        QVERIFY(loadSurveyFile(w, form));
         QCOMPARE(w.questionCount(), 2);
         QVERIFY(w.hintLabel->isVisibleTo(&w));
         QCOMPARE(w.hintLabel->text(),
@@ -271,11 +274,11 @@ private slots:
         QCOMPARE(w.hintLabel->text(), u"Schon als Frage übernommen: „Was schenkt man?“"_s);
 
         // The same file again adds nothing and says so.
-        QVERIFY(!w.loadCsvFile(form));
+        QVERIFY(!loadSurveyFile(w, form));
         QCOMPARE(answerer.texts.constLast(), u"Die Fragen dieser Datei sind schon geladen."_s);
         QCOMPARE(w.questionCount(), 2);
         csv += "Brot;Blumen\r\n";
-        QVERIFY(w.loadCsvFile(write(u"mehr.csv"_s, csv)));
+        QVERIFY(loadSurveyFile(w, write(u"mehr.csv"_s, csv)));
         QCOMPARE(w.questionCount(), 4);
         QCOMPARE(w.hintLabel->text(),
                  u"Mehr als 99 Leute in einer Gruppe: Die Tafel zeigt dort höchstens 99. "
@@ -300,8 +303,8 @@ private slots:
         ModalAnswerer answerer;
         w.answersTextField->setPlainText(u"\n  \n?\n"_s);
         w.countButton_Action();
-        QVERIFY(!w.loadCsvFile(folder.filePath(u"fehlt.csv"_s)));
-        QVERIFY(!w.loadCsvFile(headingOnly));
+        QVERIFY(!loadSurveyFile(w, folder.filePath(u"fehlt.csv"_s)));
+        QVERIFY(!loadSurveyFile(w, headingOnly));
         QCOMPARE(answerer.texts, (QStringList{u"Es gibt keine Antwort zum Auszählen."_s,
                                               u"Die Datei kann nicht gelesen werden."_s,
                                               u"In der Datei stehen keine Antworten."_s}));
@@ -317,6 +320,54 @@ private slots:
         QCOMPARE(f.app->questions.size(), 0);
         QCOMPARE(f.fileBytes(), before);
         QVERIFY(w.takeOverButton->isEnabled());
+    }
+
+    // A form of 100,000 guests is read and counted while the window goes on
+    // working: its events are handled, the load button waits, and a second
+    // file asked for meanwhile is not read on top of the first.
+    void staysResponsiveWhileAFileIsRead()
+    {
+        ConsoleFixture f(emptySet);
+        SurveyWindow *survey = openSurvey(f);
+        QVERIFY(survey);
+        SurveyWindow &w = *survey;
+        QByteArray csv = "Zeitstempel;Was isst man?;Wohin geht die Reise?;Was schenkt man?\r\n";
+        for (int i = 0; i < 100000; ++i) {
+            csv += "03.05.2026 14:" + QByteArray::number(10 + i % 50) + ";Torte " +
+                   QByteArray::number(i % 7) + ";Ort " + QByteArray::number(i % 97) + ";Geschenk " +
+                   QByteArray::number(i % 13) + "\r\n";
+        }
+        QTemporaryDir folder;
+        const QString path = folder.filePath(u"gross.csv"_s);
+        writeFile(path, csv);
+
+        QSignalSpy done(&w, &SurveyWindow::csvFileLoaded);
+        int turnsWhileReading = 0;
+        QTimer ticker;
+        ticker.setInterval(0);
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            if (done.isEmpty())
+                ++turnsWhileReading;
+        });
+        ticker.start();
+        QVERIFY(w.loadCsvFile(path));
+        QVERIFY(w.isLoading());
+        QVERIFY(!w.loadCsvButton->isEnabled());
+        QCOMPARE(w.loadCsvButton->text(), u"Wird gelesen …"_s);
+        QVERIFY(!w.loadCsvFile(path)); // ignored while the first is read
+        QVERIFY(done.wait(60000));
+        ticker.stop();
+        QVERIFY2(turnsWhileReading > 0, "the event loop stood still while the file was read");
+        QCOMPARE(done.size(), 1);
+        QCOMPARE(done.constFirst().constFirst().toBool(), true);
+        QCOMPARE(w.questionCount(), 3); // once, not twice
+        QCOMPARE(captions(w),
+                 (QStringList{u"Torte 0=14286"_s, u"Torte 1=14286"_s, u"Torte 2=14286"_s,
+                              u"Torte 3=14286"_s, u"Torte 4=14286"_s, u"Torte 5=14285"_s,
+                              u"Torte 6=14285"_s}));
+        QVERIFY(w.loadCsvButton->isEnabled());
+        QCOMPARE(w.loadCsvButton->text(), u"CSV laden…"_s);
+        QCOMPARE(w.stepLabel->text(), u"Frage 1 von 3"_s);
     }
 
     void closingWithWorkAsksFirst_data()

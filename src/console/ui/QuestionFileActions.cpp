@@ -2,7 +2,9 @@
 // adds to it, from the console's File menu.
 #include "QuestionFileActions.h"
 
+#include "MainMenuBar.h"
 #include "QuestionTransfer.h"
+#include "common/ui/InBackground.h"
 #include "common/ui/MessageBox.h"
 #include "play/RoundFile.h"
 #include "questions/App.h"
@@ -12,6 +14,7 @@
 #include "questions/QuestionSetFile.h"
 #include "survey/ui/SurveyWindow.h"
 
+#include <QAction>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
@@ -32,9 +35,31 @@ void QuestionFileActions::FileImport_Action()
         importQuestionsFrom(path);
 }
 
-void QuestionFileActions::importQuestionsFrom(const QString &path)
+bool QuestionFileActions::importQuestionsFrom(const QString &path)
 {
-    const QuestionImport::Result result = QuestionImport::fromFile(path);
+    if (mimporting)
+        return false;
+    mimporting = true;
+    // Busy until the file is read; the console itself goes on working.
+    QAction *importAction = MainMenuBar::shared()->FileImport;
+    importAction->setEnabled(false);
+    mconsole.setCursor(Qt::BusyCursor);
+    runInBackground(
+        this, [path] { return QuestionImport::fromFile(path); },
+        [this, path,
+         importAction = QPointer<QAction>(importAction)](const QuestionImport::Result &result) {
+            mimporting = false;
+            mconsole.unsetCursor();
+            if (importAction)
+                importAction->setEnabled(true);
+            showImport(path, result);
+            emit importFinished();
+        });
+    return true;
+}
+
+void QuestionFileActions::showImport(const QString &path, const QuestionImport::Result &result)
+{
     if (!result.error.isEmpty()) {
         MessageBox::show(&mconsole, result.error + u"\n\nEs wurde nichts geändert."_s);
         return;

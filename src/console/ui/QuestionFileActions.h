@@ -1,5 +1,7 @@
 #pragma once
 
+#include "questions/QuestionImport.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -22,7 +24,11 @@ public:
     void FileExport_Action();
     void FilePrintCards_Action();
     // Reads `path`, shows what was read and applies what the host chooses.
-    void importQuestionsFrom(const QString &path);
+    // The file is read away from the user-interface thread, so this returns
+    // at once: false, ignored, while another file is still being read;
+    // importFinished() follows once the host has been told the outcome.
+    bool importQuestionsFrom(const QString &path);
+    bool isImporting() const { return mimporting; }
     // Writes the set to `path`: the program's own format for ".json" and
     // ".dat", else CSV for spreadsheets. False, after a message, on failure.
     bool exportQuestionsTo(const QString &path);
@@ -36,7 +42,13 @@ public:
     // answers would be lost).
     bool closeSurvey();
 
+signals:
+    void importFinished();
+
 private:
+    void showImport(const QString &path, const QuestionImport::Result &result);
+
     QWidget &mconsole;
+    bool mimporting = false;
     QPointer<SurveyWindow> msurveyWindow;
 };

@@ -1,5 +1,6 @@
 #include "SurveyWindow.h"
 
+#include "common/ui/InBackground.h"
 #include "common/ui/MessageBox.h"
 #include "questions/App.h"
 #include "questions/ChosenFile.h"
@@ -26,7 +27,17 @@
 
 using namespace Qt::Literals::StringLiterals;
 
+// What reading a survey file found, worked out away from the window.
+struct SurveyWindow::FileRead
+{
+    ChosenFile::Status status = ChosenFile::Status::Missing;
+    SurveyForm::Reading reading;
+    QList<SurveyQuestion> questions;
+    QList<QList<SurveyGroup>> groups; // one list per question
+};
+
 namespace {
+const QString loadCsvText = u"CSV laden…"_s;
 QPushButton *button(const QString &text, const char *name, QWidget *parent)
 {
     auto *b = new QPushButton(text, parent);
@@ -73,7 +84,7 @@ SurveyWindow::SurveyWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     answersTextField->setObjectName(u"answersTextField"_s);
     answersTextField->setPlaceholderText(u"Antworten hier einfügen, eine pro Zeile"_s);
     countButton = button(u"Auszählen"_s, "countButton", inputPanel);
-    loadCsvButton = button(u"CSV laden…"_s, "loadCsvButton", inputPanel);
+    loadCsvButton = button(loadCsvText, "loadCsvButton", inputPanel);
     auto *inputButtons = new QHBoxLayout;
     inputButtons->addWidget(countButton);
     inputButtons->addWidget(loadCsvButton);
@@ -189,15 +200,18 @@ bool SurveyWindow::hasWork() const
                        [](const Entry &e) { return !e.taken && !e.model->groups().isEmpty(); });
 }
 
-void SurveyWindow::addQuestions(const QList<SurveyQuestion> &questions)
+void SurveyWindow::addQuestions(const QList<SurveyQuestion> &questions,
+                                const QList<QList<SurveyGroup>> &groups)
 {
     const qsizetype first = mentries.size();
-    for (const SurveyQuestion &q : questions) {
+    for (qsizetype i = 0; i < questions.size(); ++i) {
+        const SurveyQuestion &q = questions.at(i);
         Entry entry;
         entry.text = q.text;
         entry.readText = q.text;
         entry.answers = q.answers;
-        entry.model = new SurveyModel(q.answers, this);
+        entry.model = i < groups.size() ? new SurveyModel(groups.at(i), this)
+                                        : new SurveyModel(q.answers, this);
         mundoGroup->addStack(entry.model->undoStack());
         mentries.append(entry);
     }
@@ -340,7 +354,35 @@ void SurveyWindow::loadCsvButton_Action()
 
 bool SurveyWindow::loadCsvFile(const QString &path)
 {
-    const ChosenFile file = readChosenFile(path, QuestionRules::maxSurveyFileBytes);
+    if (mloading)
+        return false;
+    mloading = true;
+    loadCsvButton->setEnabled(false);
+    loadCsvButton->setText(u"Wird gelesen …"_s);
+    runInBackground(
+        this,
+        [path] {
+            FileRead file;
+            ChosenFile chosen = readChosenFile(path, QuestionRules::maxSurveyFileBytes);
+            file.status = chosen.status;
+            if (file.status != ChosenFile::Status::Read)
+                return file;
+            file.questions = SurveyForm::questionsFromCsv(chosen.bytes, &file.reading);
+            for (const SurveyQuestion &q : std::as_const(file.questions))
+                file.groups.append(SurveyTally::group(q.answers));
+            return file;
+        },
+        [this](const FileRead &file) {
+            mloading = false;
+            loadCsvButton->setText(loadCsvText);
+            loadCsvButton->setEnabled(true);
+            emit csvFileLoaded(takeFileRead(file));
+        });
+    return true;
+}
+
+bool SurveyWindow::takeFileRead(const FileRead &file)
+{
     switch (file.status) {
     case ChosenFile::Status::Read:
         break;
@@ -352,8 +394,8 @@ bool SurveyWindow::loadCsvFile(const QString &path)
         MessageBox::show(this, u"Die Datei kann nicht gelesen werden."_s);
         return false;
     }
-    SurveyForm::Reading reading;
-    const QList<SurveyQuestion> read = SurveyForm::questionsFromCsv(file.bytes, &reading);
+    const SurveyForm::Reading &reading = file.reading;
+    const QList<SurveyQuestion> &read = file.questions;
     if (!reading.isText) {
         MessageBox::show(this, IncomingText::notTextMessage());
         return false;
@@ -364,15 +406,19 @@ bool SurveyWindow::loadCsvFile(const QString &path)
     }
     // A question read before, with the same answers, is not added twice.
     QList<SurveyQuestion> questions;
+    QList<QList<SurveyGroup>> groups;
     qsizetype again = 0;
-    for (const SurveyQuestion &q : read) {
+    for (qsizetype i = 0; i < read.size(); ++i) {
+        const SurveyQuestion &q = read.at(i);
         const bool loaded = std::any_of(mentries.cbegin(), mentries.cend(), [&](const Entry &e) {
             return e.readText == q.text && e.answers == q.answers;
         });
-        if (loaded)
+        if (loaded) {
             ++again;
-        else
+        } else {
             questions.append(q);
+            groups.append(file.groups.at(i));
+        }
     }
     if (questions.isEmpty()) {
         MessageBox::show(this, u"Die Fragen dieser Datei sind schon geladen."_s);
@@ -401,7 +447,7 @@ bool SurveyWindow::loadCsvFile(const QString &path)
                               : QString::number(reading.shortened) + u" zu lange Texte wurden"_s)
                      .arg(QuestionRules::maxCaptionLength);
     mloadNotice = notes.join(u'\n');
-    addQuestions(questions);
+    addQuestions(questions, groups);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "survey/SurveyForm.h"
+#include "survey/SurveyTally.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -31,7 +32,12 @@ public:
 
     // Adds the survey questions in a form's CSV export and shows the first
     // of them; a file that cannot be used is reported and changes nothing.
+    // The file is read and counted away from the user-interface thread, so
+    // this returns at once: true when reading began, false while another
+    // file is still being read (the request is ignored). csvFileLoaded()
+    // tells the outcome, after any message to the host.
     bool loadCsvFile(const QString &path);
+    bool isLoading() const { return mloading; }
     // The questions waiting, and which one is shown (-1: none yet).
     qsizetype questionCount() const { return mentries.size(); }
     qsizetype currentQuestion() const { return mcurrent; }
@@ -69,6 +75,11 @@ public:
     QPushButton *takeOverButton;
     QPushButton *closeButton;
 
+signals:
+    // A file asked for by loadCsvFile() is done with: `added` is false when
+    // it added nothing (the host was told why).
+    void csvFileLoaded(bool added);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
@@ -84,7 +95,11 @@ private:
         QStringList answers;
     };
 
-    void addQuestions(const QList<SurveyQuestion> &questions);
+    struct FileRead;
+    // The questions with their groups counted already, or counted here.
+    void addQuestions(const QList<SurveyQuestion> &questions,
+                      const QList<QList<SurveyGroup>> &groups = {});
+    bool takeFileRead(const FileRead &file);
     void storeFields();
     void updateControls();
     QList<int> selectedRows() const;
@@ -94,5 +109,6 @@ private:
     QList<Entry> mentries;
     QString mloadNotice;
     qsizetype mcurrent = -1;
+    bool mloading = false;
     QUndoGroup *mundoGroup;
 };
