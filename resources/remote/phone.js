@@ -252,11 +252,14 @@ function sentAway(why) {
   }
 }
 
-// A tap runs only while the connection is there and nothing waits in it;
-// otherwise it is dropped, never sent later.
+// A tap runs only while the connection is there and nothing is stuck in it;
+// otherwise it is dropped, never sent later. The browser reports a sent
+// message as buffered until a later task, so one message's worth (the tap
+// just before) is not yet a stuck connection.
+const stuckBytes = 1024;
 function tap(name, row) {
   if (!admitted || !socket || socket.readyState !== WebSocket.OPEN) return;
-  if (socket.bufferedAmount > 0) {
+  if (socket.bufferedAmount > stuckBytes) {
     showNotice('Die Verbindung hängt – nicht gesendet.');
     return;
   }

@@ -136,6 +136,31 @@ private slots:
         QVERIFY(mbrowser->log.filter(u"exception"_s).isEmpty());
     }
 
+    // Taps one right after the other, each as soon as the console shows the
+    // one before: every one lands, none is taken for a stuck connection.
+    void quickTapsAllLand()
+    {
+        RemoteConsole c;
+        c.p->answerShowTimer.setInterval(600000);
+        auto page = pairedPage(c);
+        QVERIFY(page);
+        QVERIFY(page->waitFor(u"document.querySelectorAll('#questions button').length === 3"_s));
+        QVERIFY(page->tap(u"#questions button[data-row='0']"_s));
+        QTRY_COMPARE(c.p->questionIndex(), 0);
+        c.p->answerShowTimer_Action();
+        QVERIFY(page->waitFor(u"document.getElementById('question').textContent === 'Erste'"_s));
+        for (int round = 0; round < 4; ++round) {
+            const bool uncover = round % 2 == 0;
+            for (int row = 0; row < 3; ++row) {
+                QVERIFY(page->tap(u"#answers .answer[data-row='%1']"_s.arg(row)));
+                QTRY_COMPARE(c.p->answersListbox->rows()->cellCheck(row), uncover);
+            }
+        }
+        QVERIFY(!page->evaluate(u"document.getElementById('notice').textContent"_s)
+                     .toString()
+                     .contains(u"hängt"_s));
+    }
+
     void thePageFitsAPhone_data()
     {
         QTest::addColumn<int>("width");
