@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -68,74 +69,91 @@ constexpr auto asciiEscape = [] {
     return table;
 }();
 
-// Copies the run of characters at the start of `s` (of `n`) that are plain
-// ASCII written as they are to `p`, eight at a time where the processor
-// allows; returns its length.
-qsizetype copyPlainAscii(const char16_t *s, qsizetype n, char *p)
-{
-    qsizetype i = 0;
 #ifdef __SSE2__
-    const __m128i notAscii = _mm_set1_epi16(short(0xFF80));
-    const __m128i notControl = _mm_set1_epi16(short(0xFFE0));
+// A mask with two bits for each of the eight UTF-16 units in `v` that is not
+// plain ASCII written as it is.
+inline int specialUnits(__m128i v)
+{
     const __m128i zero = _mm_setzero_si128();
-    const __m128i quote = _mm_set1_epi16('"');
-    const __m128i backslash = _mm_set1_epi16('\\');
-    const __m128i slash = _mm_set1_epi16('/');
-    const __m128i del = _mm_set1_epi16(0x7F);
-    for (; i + 8 <= n; i += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
-        __m128i special = _mm_cmpeq_epi16(_mm_and_si128(v, notAscii), zero);
-        special = _mm_andnot_si128(special, _mm_set1_epi16(-1)); // not ASCII
-        special = _mm_or_si128(special, _mm_cmpeq_epi16(_mm_and_si128(v, notControl), zero));
-        special = _mm_or_si128(special, _mm_cmpeq_epi16(v, quote));
-        special = _mm_or_si128(special, _mm_cmpeq_epi16(v, backslash));
-        special = _mm_or_si128(special, _mm_cmpeq_epi16(v, slash));
-        special = _mm_or_si128(special, _mm_cmpeq_epi16(v, del));
-        if (_mm_movemask_epi8(special) != 0)
-            break;
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(p + i), _mm_packus_epi16(v, v));
+    // Not ASCII (any bit above the seventh) or a control character (none
+    // above the fifth): both show as a unit that is not zero after masking.
+    const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFF80))), zero);
+    __m128i special = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFFE0))), zero);
+    special = _mm_or_si128(special, _mm_cmpeq_epi16(v, _mm_set1_epi16('"')));
+    special = _mm_or_si128(special, _mm_cmpeq_epi16(v, _mm_set1_epi16('\\')));
+    special = _mm_or_si128(special, _mm_cmpeq_epi16(v, _mm_set1_epi16('/')));
+    special = _mm_or_si128(special, _mm_cmpeq_epi16(v, _mm_set1_epi16(0x7F)));
+    return _mm_movemask_epi8(_mm_andnot_si128(ascii, _mm_set1_epi16(-1))) |
+           _mm_movemask_epi8(special);
+}
+#endif
+
+// Writes the run of plain ASCII at `s` (up to `end`) that is written as it
+// is, eight or four characters at a time where the processor allows, and
+// moves `s` and `p` past it. A block is stored whole even when it holds the
+// end of the run: what follows the run overwrites the rest, and the caller
+// leaves room for six bytes per character.
+inline void copyPlainAscii(const char16_t *&s, const char16_t *end, char *&p)
+{
+#ifdef __SSE2__
+    while (end - s >= 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(p), _mm_packus_epi16(v, v));
+        const int special = specialUnits(v);
+        if (special != 0) {
+            const int plain = std::countr_zero(unsigned(special)) / 2;
+            s += plain;
+            p += plain;
+            return;
+        }
+        s += 8;
+        p += 8;
+    }
+    if (end - s >= 4) {
+        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(s));
+        const __m128i packed = _mm_packus_epi16(v, v);
+        const int bytes = _mm_cvtsi128_si32(packed);
+        std::memcpy(p, &bytes, 4);
+        const int special = specialUnits(v) & 0xFF;
+        if (special != 0) {
+            const int plain = std::countr_zero(unsigned(special)) / 2;
+            s += plain;
+            p += plain;
+            return;
+        }
+        s += 4;
+        p += 4;
     }
 #endif
-    for (; i < n && s[i] < 0x80 && asciiEscape[s[i]] == 0; ++i)
-        p[i] = char(s[i]);
-    return i;
+    while (s < end && *s < 0x80 && asciiEscape[*s] == 0)
+        *p++ = char(*s++);
 }
 
 } // namespace
 
-void appendJsonString(JsonBuffer &out, const QString &text)
+char *putJsonString(char *p, QStringView text)
 {
-    // Room for the worst case (six bytes per UTF-16 unit), cut back at the end.
-    const qsizetype start = out.size();
-    const qsizetype n = text.size();
-    const qsizetype needed = start + n * 6 + 2;
-    if (needed > out.capacity())
-        out.reserve(std::max(needed, out.capacity() * 2)); // grow geometrically
-    out.resize(needed);
-    char *p = out.data() + start;
-    const char16_t *s = reinterpret_cast<const char16_t *>(text.constData());
-
+    const char16_t *s = text.utf16();
+    const char16_t *const end = s + text.size();
     *p++ = '"';
-    for (qsizetype i = 0; i < n; ++i) {
+    while (s < end) {
         // Most of a text is plain ASCII: copied in runs.
-        const qsizetype run = copyPlainAscii(s + i, n - i, p);
-        p += run;
-        i += run;
-        if (i == n)
+        copyPlainAscii(s, end, p);
+        if (s == end)
             break;
-        const char16_t c = s[i];
+        const char16_t c = *s++;
         if (c < 0x80) {
-            // Most characters are plain ASCII and go through unchanged.
             const char escape = asciiEscape[c];
-            if (escape == 0)
-                *p++ = char(c);
-            else if (escape == 'u')
+            if (escape == 'u')
                 p = putUnicodeEscape(p, c);
             else
                 p = putShortEscape(p, escape);
-        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(s[i + 1])) {
-            const char32_t cp = QChar::surrogateToUcs4(c, s[i + 1]);
-            ++i;
+        } else if (c < 0x600 && c != 0xAD) {
+            // Umlauts and the other letters before the first escaped one.
+            *p++ = char(0xC0 | (c >> 6));
+            *p++ = char(0x80 | (c & 0x3F));
+        } else if (QChar::isHighSurrogate(c) && s < end && QChar::isLowSurrogate(*s)) {
+            const char32_t cp = QChar::surrogateToUcs4(c, *s++);
             *p++ = char(0xF0 | (cp >> 18));
             *p++ = char(0x80 | ((cp >> 12) & 0x3F));
             *p++ = char(0x80 | ((cp >> 6) & 0x3F));
@@ -153,23 +171,40 @@ void appendJsonString(JsonBuffer &out, const QString &text)
         }
     }
     *p++ = '"';
-    out.resize(p - out.constData());
+    return p;
+}
+
+char *putJsonNumber(char *p, qint64 number)
+{
+    if (number < 0)
+        *p++ = '-';
+    // The magnitude, also of the minimum, as an unsigned number.
+    quint64 n = number < 0 ? 0 - quint64(number) : quint64(number);
+    int length = 1;
+    for (quint64 rest = n; rest >= 10; rest /= 10)
+        ++length;
+    char *q = p + length;
+    do {
+        *--q = char('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    return p + length;
+}
+
+void appendJsonString(JsonBuffer &out, const QString &text)
+{
+    const qsizetype start = out.size();
+    const qsizetype needed = start + maxJsonStringSize(text.size());
+    if (needed > out.capacity())
+        out.reserve(std::max(needed, out.capacity() * 2)); // grow geometrically
+    out.resize(needed);
+    out.resize(putJsonString(out.data() + start, text) - out.constData());
 }
 
 void appendJsonNumber(JsonBuffer &out, qint64 number)
 {
-    char digits[24];
-    char *end = digits + sizeof digits;
-    char *p = end;
-    // Work on the negative side so that the minimum needs no special case.
-    qint64 n = number < 0 ? number : -number;
-    do {
-        *--p = char('0' - n % 10);
-        n /= 10;
-    } while (n != 0);
-    if (number < 0)
-        *--p = '-';
-    out.append(p, end - p);
+    char digits[maxJsonNumberSize];
+    out.append(digits, putJsonNumber(digits, number) - digits);
 }
 
 namespace {

@@ -3,15 +3,18 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringView>
 #include <QVarLengthArray>
 
+#include <cstring>
 #include <stdexcept>
 
-// Builders for the compact JSON text of the question-set file. An object
+// Builders for the compact JSON text of the program's files. An object
 // keeps its members in the order they are inserted (QJsonObject sorts its
 // keys and cannot), and every member is turned into its final bytes as soon
-// as it is added. Small objects live on the stack, so writing a large set
-// costs little more than copying its text. Reading uses QJsonDocument.
+// as it is added; small objects live on the stack. The question set, the
+// one large text, is written with the put functions below straight into its
+// array, with the same escaping. Reading uses QJsonDocument.
 using JsonBuffer = QVarLengthArray<char, 256>;
 
 class JsonObject;
@@ -62,14 +65,26 @@ void appendJsonString(JsonBuffer &out, const QString &text);
 // Appends a whole number as JSON.
 void appendJsonNumber(JsonBuffer &out, qint64 number);
 
-// Appends a member's name and its colon, for a name that is a plain ASCII
-// literal needing no escape: for writers that stream a large text straight
-// into one buffer instead of building objects.
-template<qsizetype N> void appendJsonKey(JsonBuffer &out, const char (&key)[N])
+// The most bytes a string of `length` UTF-16 units takes as JSON: six for
+// each unit (a \u escape) and the quotes.
+constexpr qsizetype maxJsonStringSize(qsizetype length)
 {
-    out.append('"');
-    out.append(key, N - 1);
-    out.append("\":", 2);
+    return 6 * length + 2;
+}
+// The most bytes a whole number takes ("-9223372036854775808").
+inline constexpr qsizetype maxJsonNumberSize = 20;
+
+// Writers for large texts that reserve room once and write straight into
+// it: each writes at `p`, which has room for the size above, and returns
+// the end of what it wrote. The bytes are those of the append functions.
+char *putJsonString(char *p, QStringView text);
+char *putJsonNumber(char *p, qint64 number);
+
+// Writes a plain ASCII literal (a member's name, a bracket) at `p`.
+template<qsizetype N> char *putJsonLiteral(char *p, const char (&text)[N])
+{
+    std::memcpy(p, text, N - 1);
+    return p + N - 1;
 }
 
 // Thrown while reading a JSON object when a member is

@@ -18,21 +18,25 @@ Answer::Answer(const QJsonObject &json)
 namespace {
 template<typename T> QByteArray jsonOf(const T &item)
 {
-    JsonBuffer out;
-    item.appendJson(out);
-    return QByteArray(out.constData(), out.size());
+    QByteArray bytes(item.jsonSizeBound(), Qt::Uninitialized);
+    bytes.truncate(item.putJson(bytes.data()) - bytes.constData());
+    return bytes;
 }
 } // namespace
 
-void Answer::appendJson(JsonBuffer &out) const
+qsizetype Answer::jsonSizeBound() const
 {
-    out.append('{');
-    appendJsonKey(out, "amount");
-    appendJsonNumber(out, amount);
-    out.append(',');
-    appendJsonKey(out, "caption");
-    appendJsonString(out, caption);
-    out.append('}');
+    return 24 + maxJsonNumberSize + maxJsonStringSize(caption.size());
+}
+
+char *Answer::putJson(char *p) const
+{
+    p = putJsonLiteral(p, "{\"amount\":");
+    p = putJsonNumber(p, amount);
+    p = putJsonLiteral(p, ",\"caption\":");
+    p = putJsonString(p, caption);
+    *p++ = '}';
+    return p;
 }
 
 QByteArray Answer::toJson() const
@@ -80,23 +84,27 @@ void Question::answer(const QString &caption, qint64 amount)
     myAnswers.append(std::make_shared<Answer>(caption, amount));
 }
 
-void Question::appendJson(JsonBuffer &out) const
+qsizetype Question::jsonSizeBound() const
 {
-    out.append('{');
-    appendJsonKey(out, "pointModifier");
-    appendJsonNumber(out, mpointModifier);
-    out.append(',');
-    appendJsonKey(out, "caption");
-    appendJsonString(out, myCaption);
-    out.append(',');
-    appendJsonKey(out, "answers");
-    out.append('[');
+    qsizetype bound = 48 + maxJsonNumberSize + maxJsonStringSize(myCaption.size());
+    for (const AnswerPtr &a : myAnswers)
+        bound += 1 + a->jsonSizeBound();
+    return bound;
+}
+
+char *Question::putJson(char *p) const
+{
+    p = putJsonLiteral(p, "{\"pointModifier\":");
+    p = putJsonNumber(p, mpointModifier);
+    p = putJsonLiteral(p, ",\"caption\":");
+    p = putJsonString(p, myCaption);
+    p = putJsonLiteral(p, ",\"answers\":[");
     for (qsizetype i = 0; i < myAnswers.size(); ++i) {
         if (i > 0)
-            out.append(',');
-        myAnswers.at(i)->appendJson(out);
+            *p++ = ',';
+        p = myAnswers.at(i)->putJson(p);
     }
-    out.append("]}", 2);
+    return putJsonLiteral(p, "]}");
 }
 
 QByteArray Question::toJson() const

@@ -19,8 +19,11 @@ public:
     explicit Answer(const QJsonObject &json);
 
     // The answer as the set's file holds it: {"amount":…,"caption":…}.
-    void appendJson(JsonBuffer &out) const;
     QByteArray toJson() const;
+    // The same bytes written at `p`, which has room for jsonSizeBound()
+    // bytes; returns their end.
+    char *putJson(char *p) const;
+    qsizetype jsonSizeBound() const;
 
     // What the board shows in the answer's row and number column.
     QString captionBeamer() const;
@@ -46,10 +49,13 @@ public:
     const QList<AnswerPtr> &answers() const { return myAnswers; }
     const AnswerPtr &answers(qsizetype index) const { return myAnswers.at(index); }
 
-    // The question as the set's file holds it, written straight into `out`:
+    // The question as the set's file holds it:
     // {"pointModifier":…,"caption":…,"answers":[…]}.
-    void appendJson(JsonBuffer &out) const;
     QByteArray toJson() const;
+    // The same bytes written at `p`, which has room for jsonSizeBound()
+    // bytes; returns their end.
+    char *putJson(char *p) const;
+    qsizetype jsonSizeBound() const;
 
     void sortAnswers();
     static qint64 AnswerCompare(const Answer &a, const Answer &b);

@@ -401,29 +401,46 @@ Content parseAnyLayout(const QByteArray &bytes)
 QByteArray toBytes(const QList<QuestionPtr> &questions, const QString &gameName1,
                    const QString &gameName2)
 {
-    // Streamed into one buffer: a set of 10,000 questions costs about a copy
-    // of its text.
-    JsonBuffer out;
-    qsizetype estimate = 64 + 3 * (gameName1.size() + gameName2.size());
+    // Written straight into the array it returns: room for each question is
+    // made before it is written (its bound, six bytes for each character),
+    // so the loop checks once per question and nothing is copied twice.
+    const qsizetype tail =
+        64 + maxJsonStringSize(gameName1.size()) + maxJsonStringSize(gameName2.size());
+    qsizetype estimate = tail;
     for (const QuestionPtr &q : questions)
         estimate += 64 + 2 * q->Caption().size() + 48 * q->answers().size();
-    out.reserve(estimate);
-    out.append('{');
-    appendJsonKey(out, "questions");
-    out.append('[');
+    QByteArray bytes(estimate, Qt::Uninitialized);
+    char *p = bytes.data();
+    char *limit = p + bytes.size();
+    const auto makeRoom = [&](qsizetype needed) {
+        if (limit - p >= needed)
+            return;
+        const qsizetype used = p - bytes.constData();
+        bytes.resize(std::max(used + needed, bytes.size() + bytes.size() / 2));
+        p = bytes.data() + used;
+        limit = bytes.data() + bytes.size();
+    };
+    p = putJsonLiteral(p, "{\"questions\":[");
     for (qsizetype i = 0; i < questions.size(); ++i) {
+        const Question &question = *questions.at(i);
+        makeRoom(1 + question.jsonSizeBound());
         if (i > 0)
-            out.append(',');
-        questions.at(i)->appendJson(out);
+            *p++ = ',';
+        p = question.putJson(p);
     }
-    out.append("],", 2);
-    appendJsonKey(out, "gameName1");
-    appendJsonString(out, gameName1);
-    out.append(',');
-    appendJsonKey(out, "gameName2");
-    appendJsonString(out, gameName2);
-    out.append('}');
-    return QByteArray(out.constData(), out.size());
+    makeRoom(tail);
+    p = putJsonLiteral(p, "],\"gameName1\":");
+    p = putJsonString(p, gameName1);
+    p = putJsonLiteral(p, ",\"gameName2\":");
+    p = putJsonString(p, gameName2);
+    *p++ = '}';
+    bytes.truncate(p - bytes.constData());
+    // The array is kept as what the file holds: much room left over goes.
+    // (Some stays: memory of the same size is then at hand for the next
+    // save, without fresh pages.)
+    if (bytes.capacity() > bytes.size() * 2)
+        bytes.squeeze();
+    return bytes;
 }
 
 namespace {

@@ -1,8 +1,11 @@
 #include "questions/Json.h"
+#include "questions/QuestionSetFile.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+
+#include <limits>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -77,12 +80,80 @@ private slots:
         // characters can have: plain text is copied in blocks.
         const QString plain = u"Hochzeitstorte mit Sahne"_s;
         const QByteArray inner = json.mid(1, json.size() - 2);
-        for (qsizetype before = 0; before <= 16; ++before) {
+        for (qsizetype before = 0; before <= 24; ++before) {
             const QString left = plain.left(before);
             const QString right = plain.mid(before % 7, 9 + before % 5);
             QCOMPARE(captionJson(left + text + right),
                      "{\"c\":\"" + left.toUtf8() + inner + right.toUtf8() + "\"}");
         }
+    }
+
+    void numbers_data()
+    {
+        QTest::addColumn<qint64>("number");
+        QTest::addColumn<QByteArray>("json");
+        QTest::newRow("zero") << qint64(0) << QByteArray("0");
+        QTest::newRow("one digit") << qint64(7) << QByteArray("7");
+        QTest::newRow("ten") << qint64(10) << QByteArray("10");
+        QTest::newRow("hundred") << qint64(100) << QByteArray("100");
+        QTest::newRow("minus one") << qint64(-1) << QByteArray("-1");
+        QTest::newRow("minus ten") << qint64(-10) << QByteArray("-10");
+        QTest::newRow("largest") << std::numeric_limits<qint64>::max()
+                                 << QByteArray("9223372036854775807");
+        QTest::newRow("smallest") << std::numeric_limits<qint64>::min()
+                                  << QByteArray("-9223372036854775808");
+    }
+    void numbers()
+    {
+        QFETCH(qint64, number);
+        QFETCH(QByteArray, json);
+        JsonObject o;
+        o.insert(u"n"_s, number);
+        QCOMPARE(toCompactJson(o), "{\"n\":" + json + "}");
+        QCOMPARE(Answer(u"x"_s, number).toJson(), "{\"amount\":" + json + ",\"caption\":\"x\"}");
+    }
+
+    // The set's file is written into room made as it goes: texts far longer
+    // than the first guess, and texts that grow sixfold when escaped, come
+    // out whole.
+    void setFileOfAnySize_data()
+    {
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QByteArray>("unitJson");
+        QTest::addColumn<int>("repeats");
+        QTest::newRow("short") << u"Torte"_s << QByteArray("Torte") << 1;
+        QTest::newRow("long plain")
+            << u"Hochzeitstorte "_s << QByteArray("Hochzeitstorte ") << 2000;
+        QTest::newRow("slashes") << u"/"_s << QByteArray("\\/") << 5000;
+        QTest::newRow("escaped sixfold") << QString(QChar(0x200C)) << QByteArray("\\u200c") << 5000;
+        QTest::newRow("umlauts") << u"Größe"_s << QByteArray("Größe") << 3000;
+    }
+    void setFileOfAnySize()
+    {
+        QFETCH(QString, unit);
+        QFETCH(QByteArray, unitJson);
+        QFETCH(int, repeats);
+        const QString text = unit.repeated(repeats);
+        const QByteArray textJson = '"' + unitJson.repeated(repeats) + '"';
+        QList<QuestionPtr> set;
+        QByteArray questionsJson;
+        for (int i = 0; i < 3; ++i) {
+            auto q = std::make_shared<Question>();
+            q->setCaption(text);
+            q->setPointModifier(i);
+            q->answer(text, 40);
+            q->answer(u"B"_s, 3);
+            set << q;
+            questionsJson += (i > 0 ? "," : "") + "{\"pointModifier\":"_ba + QByteArray::number(i) +
+                             ",\"caption\":" + textJson +
+                             ",\"answers\":[{\"amount\":40,\"caption\":" + textJson +
+                             "},{\"amount\":3,\"caption\":\"B\"}]}";
+        }
+        QCOMPARE(QuestionSetFile::toBytes(set, text, u"W"_s), "{\"questions\":[" + questionsJson +
+                                                                  "],\"gameName1\":" + textJson +
+                                                                  ",\"gameName2\":\"W\"}");
+        QCOMPARE(QuestionSetFile::toBytes({}, text, {}),
+                 "{\"questions\":[],\"gameName1\":" + textJson + ",\"gameName2\":\"\"}");
     }
 };
 
