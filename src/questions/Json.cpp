@@ -176,6 +176,13 @@ char *putJsonString(char *p, QStringView text)
 
 char *putJsonNumber(char *p, qint64 number)
 {
+    // Amounts and multipliers: one or two digits.
+    if (number >= 0 && number < 100) {
+        if (number >= 10)
+            *p++ = char('0' + number / 10);
+        *p++ = char('0' + number % 10);
+        return p;
+    }
     if (number < 0)
         *p++ = '-';
     // The magnitude, also of the minimum, as an unsigned number.
@@ -189,6 +196,31 @@ char *putJsonNumber(char *p, qint64 number)
         n /= 10;
     } while (n != 0);
     return p + length;
+}
+
+JsonText::JsonText(qsizetype capacity) : mbytes(std::max<qsizetype>(capacity, 0), Qt::Uninitialized)
+{
+    mp = mbytes.data();
+    mlimit = mp + mbytes.size();
+}
+
+void JsonText::grow(qsizetype needed)
+{
+    const qsizetype used = size();
+    mbytes.resize(std::max(used + needed, mbytes.size() + mbytes.size() / 2));
+    mp = mbytes.data() + used;
+    mlimit = mbytes.data() + mbytes.size();
+}
+
+QByteArray JsonText::take()
+{
+    mbytes.truncate(size());
+    // Much room left over goes. (Some stays: memory of the same size is then
+    // at hand for the next large text, without fresh pages.)
+    if (mbytes.capacity() > mbytes.size() * 2)
+        mbytes.squeeze();
+    mp = mlimit = nullptr;
+    return std::move(mbytes);
 }
 
 void appendJsonString(JsonBuffer &out, const QString &text)

@@ -80,6 +80,38 @@ inline constexpr qsizetype maxJsonNumberSize = 20;
 char *putJsonString(char *p, QStringView text);
 char *putJsonNumber(char *p, qint64 number);
 
+// A large JSON text written straight into the array it ends up in: a
+// writer asks for room for the next piece (its most bytes), writes it with
+// the put functions and says where it ended.
+class JsonText
+{
+public:
+    // `capacity`: a guess of the whole size; more room is made as needed.
+    explicit JsonText(qsizetype capacity);
+
+    // Where the next piece of at most `needed` bytes goes.
+    char *room(qsizetype needed)
+    {
+        if (mlimit - mp < needed)
+            grow(needed);
+        return mp;
+    }
+    // The piece given room last ends at `end`.
+    void advance(char *end) { mp = end; }
+
+    const char *constData() const { return mbytes.constData(); }
+    qsizetype size() const { return mp - mbytes.constData(); }
+    // The text; the writer is empty afterwards.
+    QByteArray take();
+
+private:
+    void grow(qsizetype needed);
+
+    QByteArray mbytes;
+    char *mp = nullptr;
+    char *mlimit = nullptr;
+};
+
 // Writes a plain ASCII literal (a member's name, a bracket) at `p`.
 template<qsizetype N> char *putJsonLiteral(char *p, const char (&text)[N])
 {

@@ -15,15 +15,6 @@ Answer::Answer(const QJsonObject &json)
     caption = JsonRead::textMember(json, u"caption"_s);
 }
 
-namespace {
-template<typename T> QByteArray jsonOf(const T &item)
-{
-    QByteArray bytes(item.jsonSizeBound(), Qt::Uninitialized);
-    bytes.truncate(item.putJson(bytes.data()) - bytes.constData());
-    return bytes;
-}
-} // namespace
-
 qsizetype Answer::jsonSizeBound() const
 {
     return 24 + maxJsonNumberSize + maxJsonStringSize(caption.size());
@@ -41,7 +32,9 @@ char *Answer::putJson(char *p) const
 
 QByteArray Answer::toJson() const
 {
-    return jsonOf(*this);
+    QByteArray bytes(jsonSizeBound(), Qt::Uninitialized);
+    bytes.truncate(putJson(bytes.data()) - bytes.constData());
+    return bytes;
 }
 
 QString Answer::captionBeamer() const
@@ -84,32 +77,31 @@ void Question::answer(const QString &caption, qint64 amount)
     myAnswers.append(std::make_shared<Answer>(caption, amount));
 }
 
-qsizetype Question::jsonSizeBound() const
+void Question::appendJson(JsonText &out) const
 {
-    qsizetype bound = 48 + maxJsonNumberSize + maxJsonStringSize(myCaption.size());
-    for (const AnswerPtr &a : myAnswers)
-        bound += 1 + a->jsonSizeBound();
-    return bound;
-}
-
-char *Question::putJson(char *p) const
-{
+    // Room is asked for piece by piece, so each answer is read once.
+    char *p = out.room(48 + maxJsonNumberSize + maxJsonStringSize(myCaption.size()));
     p = putJsonLiteral(p, "{\"pointModifier\":");
     p = putJsonNumber(p, mpointModifier);
     p = putJsonLiteral(p, ",\"caption\":");
     p = putJsonString(p, myCaption);
     p = putJsonLiteral(p, ",\"answers\":[");
+    out.advance(p);
     for (qsizetype i = 0; i < myAnswers.size(); ++i) {
+        const Answer &answer = *myAnswers.at(i);
+        p = out.room(1 + answer.jsonSizeBound());
         if (i > 0)
             *p++ = ',';
-        p = myAnswers.at(i)->putJson(p);
+        out.advance(answer.putJson(p));
     }
-    return putJsonLiteral(p, "]}");
+    out.advance(putJsonLiteral(out.room(2), "]}"));
 }
 
 QByteArray Question::toJson() const
 {
-    return jsonOf(*this);
+    JsonText out(256);
+    appendJson(out);
+    return out.take();
 }
 
 void Question::sortAnswers()

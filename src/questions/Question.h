@@ -52,10 +52,10 @@ public:
     // The question as the set's file holds it:
     // {"pointModifier":…,"caption":…,"answers":[…]}.
     QByteArray toJson() const;
-    // The same bytes written at `p`, which has room for jsonSizeBound()
-    // bytes; returns their end.
-    char *putJson(char *p) const;
-    qsizetype jsonSizeBound() const;
+    void appendJson(JsonText &out) const;
+    // A guess of the size of toJson() that reads the question alone, not
+    // its answers: room made ahead for a large set.
+    qsizetype jsonSizeGuess() const { return 64 + 2 * myCaption.size() + 48 * myAnswers.size(); }
 
     void sortAnswers();
     static qint64 AnswerCompare(const Answer &a, const Answer &b);

@@ -155,6 +155,33 @@ private slots:
         QCOMPARE(QuestionSetFile::toBytes({}, text, {}),
                  "{\"questions\":[],\"gameName1\":" + textJson + ",\"gameName2\":\"\"}");
     }
+
+    // A large set is written in two halves at once; joined, they are the
+    // questions one after the other, each as it is written alone.
+    void largeSetIsWrittenWhole_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("below the split") << 1999;
+        QTest::newRow("even") << 2000;
+        QTest::newRow("odd") << 4001;
+    }
+    void largeSetIsWrittenWhole()
+    {
+        QFETCH(int, count);
+        QList<QuestionPtr> set;
+        QByteArrayList questionsJson;
+        for (int i = 0; i < count; ++i) {
+            auto q = std::make_shared<Question>();
+            q->setCaption(u"Frage %1 / Größe"_s.arg(i) + QString(i % 50, QChar(0x200C)));
+            q->setPointModifier(i);
+            q->answer(u"Antwort"_s.repeated(i % 97), i % 100);
+            set << q;
+            questionsJson << q->toJson();
+        }
+        QCOMPARE(QuestionSetFile::toBytes(set, u"A"_s, u"B"_s),
+                 "{\"questions\":[" + questionsJson.join(',') +
+                     "],\"gameName1\":\"A\",\"gameName2\":\"B\"}");
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_Json)
