@@ -36,6 +36,29 @@ inline double medianMs(int runs, const std::function<void()> &work)
     return times.at(times.size() / 2);
 }
 
+// Median wall times of `runs` calls of each of `works`, called in turn
+// (the first, the second, ..., the first again): a figure and its floor
+// measured so both see the same machine, also when a disk or a core is busy for
+// a stretch of the run.
+inline QList<double> medianMsInTurn(int runs, const QList<std::function<void()>> &works)
+{
+    QList<QList<double>> times(works.size());
+    for (int i = 0; i < runs; ++i) {
+        for (qsizetype w = 0; w < works.size(); ++w) {
+            QElapsedTimer timer;
+            timer.start();
+            works.at(w)();
+            times[w] << timer.nsecsElapsed() / 1e6;
+        }
+    }
+    QList<double> medians;
+    for (QList<double> &t : times) {
+        std::sort(t.begin(), t.end());
+        medians << t.at(t.size() / 2);
+    }
+    return medians;
+}
+
 // `count` questions with five answers each and German captions with
 // umlauts and slashes, as a host would type them.
 inline QList<QuestionPtr> germanQuestionSet(int count)

@@ -17,21 +17,21 @@
 #include <unistd.h>
 
 namespace {
-double plainWriteMs(const QString &folder, const QByteArray &bytes)
+// The floor of a save: the same bytes written to a new file with a plain
+// write, sync and rename, and the folder synced.
+void plainWrite(const QString &folder, const QByteArray &bytes)
 {
     const QByteArray tmp = QFile::encodeName(folder + QStringLiteral("/plain.tmp"));
     const QByteArray target = QFile::encodeName(folder + QStringLiteral("/plain.dat"));
-    return Bench::medianMs(15, [&] {
-        const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (::write(fd, bytes.constData(), bytes.size()) != bytes.size())
-            std::abort();
-        ::fdatasync(fd);
-        ::close(fd);
-        ::rename(tmp.constData(), target.constData());
-        const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-        ::fsync(dir);
-        ::close(dir);
-    });
+    const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (::write(fd, bytes.constData(), bytes.size()) != bytes.size())
+        std::abort();
+    ::fdatasync(fd);
+    ::close(fd);
+    ::rename(tmp.constData(), target.constData());
+    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    ::fsync(dir);
+    ::close(dir);
 }
 
 void benchSize(int count)
@@ -64,18 +64,22 @@ void benchSize(int count)
     App app(tmp.path());
     app.load();
     // Each save a change of one letter, as the host's edits are: a save of
-    // the bytes already on disk is left out.
+    // the bytes already on disk is left out. Saves and the floor in turn,
+    // so that both meet the disk in the same state.
     int saves = 0;
-    const double save = Bench::medianMs(15, [&] {
-        app.gameName1 = ++saves % 2 ? QStringLiteral("TREU") : QStringLiteral("TRAU");
-        app.save();
-    });
+    const QList<double> saveAndFloor = Bench::medianMsInTurn(
+        31, {[&] {
+                 app.gameName1 = ++saves % 2 ? QStringLiteral("TREU") : QStringLiteral("TRAU");
+                 app.save();
+             },
+             [&] { plainWrite(tmp.path(), bytes); }});
+    const double save = saveAndFloor.at(0);
+    const double floor = saveAndFloor.at(1);
     // The part of a save that is the program's own: turning the set into bytes.
     const double serialize = Bench::medianMs(15, [&] {
         if (QuestionSetFile::toBytes(app.questions, app.gameName1, app.gameName2).isEmpty())
             std::abort();
     });
-    const double floor = plainWriteMs(tmp.path(), bytes);
 
     const QByteArray n = QByteArray::number(count);
     Bench::report("load_" + n + "_ms", load, "ms");
