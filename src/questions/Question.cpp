@@ -97,6 +97,24 @@ void Question::appendJson(JsonText &out) const
     out.advance(putJsonLiteral(out.room(2), "]}"));
 }
 
+void Question::prefetchForJson(int step) const
+{
+    switch (step) {
+    case 0:
+        __builtin_prefetch(myCaption.constData());
+        __builtin_prefetch(myAnswers.constData());
+        break;
+    case 1:
+        for (const AnswerPtr &a : myAnswers)
+            __builtin_prefetch(a.get());
+        break;
+    default:
+        for (const AnswerPtr &a : myAnswers)
+            __builtin_prefetch(a->caption.constData());
+        break;
+    }
+}
+
 QByteArray Question::toJson() const
 {
     JsonText out(256);

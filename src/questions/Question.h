@@ -56,6 +56,12 @@ public:
     // A guess of the size of toJson() that reads the question alone, not
     // its answers: room made ahead for a large set.
     qsizetype jsonSizeGuess() const { return 64 + 2 * myCaption.size() + 48 * myAnswers.size(); }
+    // Asks the processor to fetch, ahead of appendJson(), what the step
+    // before fetched leads to: 0 the caption's text and the list of answers,
+    // 1 the answers, 2 their texts. A large set is written from memory
+    // rather than from the cache; fetched in steps, a question's pieces
+    // arrive together instead of one after the other.
+    void prefetchForJson(int step) const;
 
     void sortAnswers();
     static qint64 AnswerCompare(const Answer &a, const Answer &b);

@@ -14,18 +14,11 @@
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
 #include <iterator>
 #include <limits>
-#include <memory>
-#include <mutex>
-#include <new>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -408,103 +401,45 @@ Content parseAnyLayout(const QByteArray &bytes)
 
 namespace {
 
-// Room guessed for the questions [first, last): the text is written
-// straight into it and grows only when the guess was short.
-qsizetype estimatedSize(const QList<QuestionPtr> &questions, qsizetype first, qsizetype last)
+// Room guessed for the questions: the text is written straight into it and
+// grows only when the guess was short.
+qsizetype estimatedSize(const QList<QuestionPtr> &questions)
 {
     qsizetype estimate = 0;
-    for (qsizetype i = first; i < last; ++i)
-        estimate += questions.at(i)->jsonSizeGuess();
+    for (const QuestionPtr &q : questions)
+        estimate += q->jsonSizeGuess();
     return estimate;
 }
 
-// Writes the questions [first, last), each after a comma but the first of
-// the set.
-void appendQuestions(JsonText &out, const QList<QuestionPtr> &questions, qsizetype first,
-                     qsizetype last)
+// Writes the questions with commas between them.
+void appendQuestions(JsonText &out, const QList<QuestionPtr> &questions)
 {
-    for (qsizetype i = first; i < last; ++i) {
+    const qsizetype count = questions.size();
+    // Each question's pieces are fetched in steps a few questions ahead.
+    constexpr qsizetype ahead = 4;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i + 4 * ahead < count)
+            __builtin_prefetch(questions.at(i + 4 * ahead).get());
+        for (int step = 0; step < 3; ++step) {
+            if (i + (3 - step) * ahead < count)
+                questions.at(i + (3 - step) * ahead)->prefetchForJson(step);
+        }
         if (i > 0)
             out.advance(putJsonLiteral(out.room(1), ","));
         questions.at(i)->appendJson(out);
     }
 }
 
-// From this many questions on, the second half of the set is written on a
-// second thread while this one writes the first: a large set is written in
-// about half the time where a second core is free.
-constexpr qsizetype questionsForTwoThreads = 2000;
-
-// The second half of a set, written by whichever thread takes it first: a
-// helper thread that starts late (a busy machine) finds it taken and ends
-// without touching the set, so the caller never waits for a thread that
-// has not started.
-struct SecondHalf
-{
-    enum State { Open, TakenByHelper, TakenByCaller };
-    std::atomic<int> state = Open;
-    std::optional<JsonText> text; // empty when the helper ran out of memory
-    std::mutex mutex;
-    std::condition_variable done;
-    bool finished = false;
-};
-
 } // namespace
 
 QByteArray toBytes(const QList<QuestionPtr> &questions, const QString &gameName1,
                    const QString &gameName2)
 {
-    const qsizetype count = questions.size();
     const qsizetype tail =
         64 + maxJsonStringSize(gameName1.size()) + maxJsonStringSize(gameName2.size());
-    // Room for the whole set, also when the second half is written here.
-    JsonText out(tail + estimatedSize(questions, 0, count));
+    JsonText out(tail + estimatedSize(questions));
     out.advance(putJsonLiteral(out.room(16), "{\"questions\":["));
-
-    const qsizetype split = count >= questionsForTwoThreads ? count / 2 : count;
-    std::shared_ptr<SecondHalf> second;
-    if (split < count) {
-        second = std::make_shared<SecondHalf>();
-        // The helper keeps the shared state alive; it reads the set only
-        // after taking the half, and the caller waits for it then.
-        try {
-            std::thread([second, &questions, split, count] {
-                int open = SecondHalf::Open;
-                if (!second->state.compare_exchange_strong(open, SecondHalf::TakenByHelper))
-                    return;
-                try {
-                    second->text.emplace(estimatedSize(questions, split, count));
-                    appendQuestions(*second->text, questions, split, count);
-                } catch (const std::bad_alloc &) {
-                    second->text.reset();
-                }
-                const std::lock_guard lock(second->mutex);
-                second->finished = true;
-                second->done.notify_one();
-            }).detach();
-        } catch (const std::system_error &) {
-            // No thread to be had: the half stays open and is written here.
-        }
-    }
-    appendQuestions(out, questions, 0, split);
-    if (second) {
-        int open = SecondHalf::Open;
-        const bool takenHere =
-            second->state.compare_exchange_strong(open, SecondHalf::TakenByCaller);
-        if (!takenHere) {
-            std::unique_lock lock(second->mutex);
-            second->done.wait(lock, [&] { return second->finished; });
-        }
-        if (takenHere || !second->text) {
-            appendQuestions(out, questions, split, count);
-        } else {
-            const JsonText &text = *second->text;
-            char *p = out.room(text.size());
-            std::memcpy(p, text.constData(), size_t(text.size()));
-            out.advance(p + text.size());
-        }
-    }
-
+    appendQuestions(out, questions);
     char *p = putJsonLiteral(out.room(tail), "],\"gameName1\":");
     p = putJsonString(p, gameName1);
     p = putJsonLiteral(p, ",\"gameName2\":");

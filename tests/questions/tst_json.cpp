@@ -156,16 +156,17 @@ private slots:
                  "{\"questions\":[],\"gameName1\":" + textJson + ",\"gameName2\":\"\"}");
     }
 
-    // A large set is written in two halves at once; joined, they are the
-    // questions one after the other, each as it is written alone.
-    void largeSetIsWrittenWhole_data()
+    // A set is its questions one after the other, each as it is written
+    // alone, however many there are (the writer reads a few ahead).
+    void setIsItsQuestionsInOrder_data()
     {
         QTest::addColumn<int>("count");
-        QTest::newRow("below the split") << 1999;
-        QTest::newRow("even") << 2000;
-        QTest::newRow("odd") << 4001;
+        QTest::newRow("one") << 1;
+        QTest::newRow("fewer than read ahead") << 5;
+        QTest::newRow("some") << 17;
+        QTest::newRow("many") << 4001;
     }
-    void largeSetIsWrittenWhole()
+    void setIsItsQuestionsInOrder()
     {
         QFETCH(int, count);
         QList<QuestionPtr> set;
