@@ -74,17 +74,14 @@ constexpr auto asciiEscape = [] {
 // plain ASCII written as it is.
 inline int specialUnits(__m128i v)
 {
-    const __m128i zero = _mm_setzero_si128();
-    // Not ASCII (any bit above the seventh) or a control character (none
-    // above the fifth): both show as a unit that is not zero after masking.
-    const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFF80))), zero);
-    __m128i special = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFFE0))), zero);
-    special = _mm_or_si128(special, _mm_cmpeq_epi16(v, _mm_set1_epi16('"')));
-    special = _mm_or_si128(special, _mm_cmpeq_epi16(v, _mm_set1_epi16('\\')));
-    special = _mm_or_si128(special, _mm_cmpeq_epi16(v, _mm_set1_epi16('/')));
-    special = _mm_or_si128(special, _mm_cmpeq_epi16(v, _mm_set1_epi16(0x7F)));
-    return _mm_movemask_epi8(_mm_andnot_si128(ascii, _mm_set1_epi16(-1))) |
-           _mm_movemask_epi8(special);
+    // Printable ASCII (0x20 to 0x7E) moved to the bottom of the signed
+    // range, so that one signed comparison finds it.
+    const __m128i shifted = _mm_add_epi16(v, _mm_set1_epi16(0x7FE0));
+    const __m128i printable = _mm_cmplt_epi16(shifted, _mm_set1_epi16(short(0x805F)));
+    __m128i escaped = _mm_cmpeq_epi16(v, _mm_set1_epi16('"'));
+    escaped = _mm_or_si128(escaped, _mm_cmpeq_epi16(v, _mm_set1_epi16('\\')));
+    escaped = _mm_or_si128(escaped, _mm_cmpeq_epi16(v, _mm_set1_epi16('/')));
+    return _mm_movemask_epi8(_mm_andnot_si128(escaped, printable)) ^ 0xFFFF;
 }
 #endif
 
