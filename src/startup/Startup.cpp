@@ -15,13 +15,11 @@
 #include "questions/NumberText.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QSessionManager>
 #include <QTimer>
 
-#include <thread>
 #include <utility>
 
 using namespace Qt::Literals::StringLiterals;
@@ -139,12 +137,6 @@ void offerLeftoverRound(RoundFile &roundFile, const std::optional<RoundState> &l
 int runProgram(QApplication &application, const QString &dataFolder,
                const std::function<void()> &whenShown)
 {
-    // Reading the system's list of fonts is the longest single step of a
-    // start that shows any text. It runs beside the lock, the set's reading
-    // and the building of the console; Qt's font database is thread-safe,
-    // and whoever needs it first waits for this read instead of repeating it.
-    const std::jthread fontList([] { QFontDatabase::families(); });
-
     QApplication::setApplicationName(u"Regiemonitor"_s);
     QApplication::setApplicationVersion(App::version());
     QGuiApplication::setDesktopFileName(QString::fromUtf16(BuildConfig::identifier));
