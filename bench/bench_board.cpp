@@ -42,7 +42,7 @@ int main(int argc, char *argv[])
             for (int run = 0; run < 9; ++run) {
                 fresh = std::make_unique<BoardRenderer>();
                 {
-                    QImage scratch(width, height, QImage::Format_ARGB32_Premultiplied);
+                    QImage scratch = BoardRenderer::scratchFor(image);
                     QPainter painter(&scratch);
                     fresh->prepare(painter, holder, width, height,
                                    {BeamerControlHolder::multiplierText(2)});

@@ -5,7 +5,9 @@
 #include <QPaintEngine>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 TextImageCache::TextImageCache(qsizetype maxBytes) : mcache(maxBytes) {}
 
@@ -24,7 +26,16 @@ void TextImageCache::drawText(QPainter &painter, const QPointF &position, const 
         // The opacity is already in the image: blending it again is slower.
         const qreal opacity = painter.opacity();
         painter.setOpacity(1.0);
-        painter.drawImage(whole + entry->offset, entry->image);
+        const QPointF topLeft = whole + entry->offset;
+        // Leaving out the empty parts changes nothing only where the image
+        // is laid over the board pixel for pixel.
+        if (painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
+            entry->image.devicePixelRatio() == 1.0) {
+            for (const QRect &part : std::as_const(entry->parts))
+                painter.drawImage(topLeft + part.topLeft(), entry->image, part);
+        } else {
+            painter.drawImage(topLeft, entry->image);
+        }
         painter.setOpacity(opacity);
     } else
         painter.drawText(position, text);
@@ -72,7 +83,50 @@ TextImageCache::Entry *TextImageCache::entryFor(QPainter &painter, const QPointF
     imagePainter.drawText(phase - QPointF(offset), text);
     imagePainter.end();
 
+    entry->parts = inkedParts(entry->image);
     Entry *raw = entry.get();
     mcache.insert(key, entry.release(), bytes);
     return raw;
+}
+
+QList<QRect> TextImageCache::inkedParts(const QImage &image)
+{
+    // Bands of a few lines, each cut into the column ranges that hold ink;
+    // gaps narrower than `bridged` are blended over, since every part costs
+    // a call.
+    constexpr int band = 16;
+    constexpr int bridged = 32;
+    QList<QRect> parts;
+    if (image.format() != QImage::Format_ARGB32_Premultiplied) {
+        parts.append(image.rect());
+        return parts;
+    }
+    const int width = image.width();
+    std::vector<char> inked(size_t(std::max(width, 0)));
+    for (int top = 0; top < image.height(); top += band) {
+        const int rows = std::min(band, image.height() - top);
+        std::fill(inked.begin(), inked.end(), 0);
+        for (int y = top; y < top + rows; ++y) {
+            // Premultiplied: a pixel without ink is zero in every channel.
+            const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+            for (int x = 0; x < width; ++x)
+                inked[size_t(x)] |= line[x] != 0;
+        }
+        int x = 0;
+        while (x < width) {
+            while (x < width && !inked[size_t(x)])
+                ++x;
+            if (x == width)
+                break;
+            const int start = x;
+            int last = x;
+            while (x < width && x - last <= bridged) {
+                if (inked[size_t(x)])
+                    last = x;
+                ++x;
+            }
+            parts.append(QRect(start, top, last - start + 1, rows));
+        }
+    }
+    return parts;
 }

@@ -4,7 +4,9 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QList>
 #include <QPointF>
+#include <QRect>
 #include <QString>
 
 class QPainter;
@@ -14,6 +16,11 @@ class QPainter;
 // crosses on a 4K board cost ten to twenty times the fill of the whole board.
 // The board repaints the same texts again and again, so each is rasterised
 // once and then only blended. Bounded in bytes; least recently used goes.
+//
+// Most of a large text's image is empty: the room between letters and
+// around the strokes. Blending an empty pixel leaves the board as it is, so
+// only the parts with ink are blended: on a 4K board that halves what a
+// paint reads and writes for the crosses and the answer rows.
 class TextImageCache
 {
 public:
@@ -30,8 +37,10 @@ private:
     struct Entry
     {
         QImage image;
-        QPoint offset; // of the image's top left from the whole-pixel baseline point
+        QPoint offset;      // of the image's top left from the whole-pixel baseline point
+        QList<QRect> parts; // of the image that hold ink, in its pixels
     };
+    static QList<QRect> inkedParts(const QImage &image);
     Entry *entryFor(QPainter &painter, const QPointF &phase, const QString &text);
 
     QCache<QString, Entry> mcache;
