@@ -14,10 +14,13 @@ TextImageCache::TextImageCache(qsizetype maxBytes) : mcache(maxBytes) {}
 void TextImageCache::drawText(QPainter &painter, const QPointF &position, const QString &text)
 {
     const bool large = QFontMetricsF(painter.font(), painter.device()).height() > largeTextPixels;
-    // Other engines (printing, recording, OpenGL) draw text their own way.
+    // Other engines (printing, recording, OpenGL) draw text their own way;
+    // leaving out the empty parts of the image is only the same as drawing
+    // the whole text where the image is laid over the board.
     if (!large || text.isEmpty() || !painter.paintEngine() ||
         painter.paintEngine()->type() != QPaintEngine::Raster ||
-        !painter.worldTransform().isIdentity()) {
+        !painter.worldTransform().isIdentity() ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver) {
         painter.drawText(position, text);
         return;
     }
@@ -27,15 +30,8 @@ void TextImageCache::drawText(QPainter &painter, const QPointF &position, const 
         const qreal opacity = painter.opacity();
         painter.setOpacity(1.0);
         const QPointF topLeft = whole + entry->offset;
-        // Leaving out the empty parts changes nothing only where the image
-        // is laid over the board pixel for pixel.
-        if (painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
-            entry->image.devicePixelRatio() == 1.0) {
-            for (const QRect &part : std::as_const(entry->parts))
-                painter.drawImage(topLeft + part.topLeft(), entry->image, part);
-        } else {
-            painter.drawImage(topLeft, entry->image);
-        }
+        for (const Piece &piece : std::as_const(entry->pieces))
+            painter.drawImage(topLeft + piece.offset, piece.image);
         painter.setOpacity(opacity);
     } else
         painter.drawText(position, text);
@@ -67,15 +63,14 @@ TextImageCache::Entry *TextImageCache::entryFor(QPainter &painter, const QPointF
 
     auto entry = std::make_unique<Entry>();
     entry->offset = offset;
-    entry->image =
-        QImage(QSize(int(std::ceil(size.width() * ratio)), int(std::ceil(size.height() * ratio))),
-               QImage::Format_ARGB32_Premultiplied);
-    entry->image.setDevicePixelRatio(ratio);
+    QImage image(QSize(int(std::ceil(size.width() * ratio)), int(std::ceil(size.height() * ratio))),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
     const int dotsPerMeter = int(std::lround(device->logicalDpiY() / 0.0254));
-    entry->image.setDotsPerMeterX(dotsPerMeter);
-    entry->image.setDotsPerMeterY(dotsPerMeter);
-    entry->image.fill(Qt::transparent);
-    QPainter imagePainter(&entry->image);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    image.fill(Qt::transparent);
+    QPainter imagePainter(&image);
     imagePainter.setFont(painter.font());
     imagePainter.setPen(painter.pen());
     imagePainter.setRenderHints(painter.renderHints());
@@ -83,9 +78,21 @@ TextImageCache::Entry *TextImageCache::entryFor(QPainter &painter, const QPointF
     imagePainter.drawText(phase - QPointF(offset), text);
     imagePainter.end();
 
-    entry->parts = inkedParts(entry->image);
+    // Only the parts with ink are kept, each in an image of its own, so
+    // that a paint reads them front to back. At other pixel ratios a part's
+    // place would fall between the board's pixels: the image stays whole.
+    if (ratio == 1.0) {
+        for (const QRect &part : inkedParts(image))
+            entry->pieces.append({image.copy(part), part.topLeft()});
+    } else {
+        entry->pieces.append({image, QPoint()});
+    }
+    qsizetype kept = 0;
+    for (const Piece &piece : std::as_const(entry->pieces))
+        kept += piece.image.sizeInBytes();
+
     Entry *raw = entry.get();
-    mcache.insert(key, entry.release(), bytes);
+    mcache.insert(key, entry.release(), std::max<qsizetype>(kept, 1));
     return raw;
 }
 

@@ -19,8 +19,9 @@ class QPainter;
 //
 // Most of a large text's image is empty: the room between letters and
 // around the strokes. Blending an empty pixel leaves the board as it is, so
-// only the parts with ink are blended: on a 4K board that halves what a
-// paint reads and writes for the crosses and the answer rows.
+// only the parts with ink are kept and blended: on a 4K board that halves
+// what a paint reads for the crosses and the answer rows, and the kept
+// images take a third of the memory.
 class TextImageCache
 {
 public:
@@ -34,12 +35,18 @@ public:
     void drawText(QPainter &painter, const QPointF &position, const QString &text);
 
 private:
-    struct Entry
+    // A part of a text's image, placed from the image's top left.
+    struct Piece
     {
         QImage image;
-        QPoint offset;      // of the image's top left from the whole-pixel baseline point
-        QList<QRect> parts; // of the image that hold ink, in its pixels
+        QPoint offset;
     };
+    struct Entry
+    {
+        QPoint offset; // of the image's top left from the whole-pixel baseline point
+        QList<Piece> pieces;
+    };
+    // The parts of an image that hold ink, in its pixels.
     static QList<QRect> inkedParts(const QImage &image);
     Entry *entryFor(QPainter &painter, const QPointF &phase, const QString &text);
 
