@@ -10,8 +10,10 @@
 #include <QApplication>
 #include <QAudioSink>
 #include <QMediaDevices>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>
@@ -112,11 +114,40 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "press %d: cue %.1f ms, floor %.1f ms\n", press, cues.last(),
                      floors.last());
     }
+    // The first cue of a fresh start: the program sets up its sound system
+    // only after the console's first paint. Pressed in the same instant as
+    // that paint (no host is that quick), and a quarter second after it.
+    auto firstCueAfterStart = [&](int delayMs) {
+        QTemporaryDir folder;
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../firstcuechild"),
+                    {folder.path(), QString::number(delayMs)});
+        if (!child.waitForFinished(30000))
+            return 1000.0;
+        const QByteArray out = child.readAllStandardOutput();
+        const int at = out.indexOf("PRESSED ");
+        return at < 0 ? 1000.0 : heard(wrongOnset, out.mid(at + 8).trimmed().toLongLong());
+    };
+    QList<double> firstCues, firstCuesLater;
+    for (int start = 0; start < 5; ++start) {
+        firstCues << firstCueAfterStart(0);
+        firstCuesLater << firstCueAfterStart(250);
+        std::fprintf(stderr, "start %d: first cue at once %.1f ms, 250 ms later %.1f ms\n", start,
+                     firstCues.last(), firstCuesLater.last());
+    }
+
     const double cue = median(cues);
     const double floor = median(floors);
     Bench::report("cue_latency_ms", cue, "ms");
     Bench::report("cue_latency_max_ms", *std::max_element(cues.begin(), cues.end()), "ms");
     Bench::report("cue_latency_floor_ms", floor, "ms");
     Bench::report("cue_latency_vs_floor", cue - floor, "ms");
+    Bench::report("first_cue_after_start_ms", median(firstCues), "ms");
+    Bench::report("first_cue_after_start_max_ms",
+                  *std::max_element(firstCues.begin(), firstCues.end()), "ms");
+    Bench::report("first_cue_250ms_after_start_ms", median(firstCuesLater), "ms");
+    Bench::report("first_cue_250ms_after_start_max_ms",
+                  *std::max_element(firstCuesLater.begin(), firstCuesLater.end()), "ms");
     return 0;
 }

@@ -1,6 +1,8 @@
 // Start-up time and memory of the real program, against a process that only
-// shows one empty Qt window. The program runs as a child process of this one
-// and quits as soon as its console shows.
+// shows one empty Qt window. The program runs as a child process of this one.
+// Two points of "shown": the first turn of the event loop after the window
+// is shown (the window exists, sized and laid out, but has not painted yet),
+// and the end of the window's first paint.
 #include "BenchSupport.h"
 #include "questions/App.h"
 #include "startup/Startup.h"
@@ -22,19 +24,45 @@ void printPeakMemory()
     std::printf("RSS_KB %ld\n", usage.ru_maxrss);
 }
 
+// Quits once the watched window has painted for the first time.
+class QuitAfterPaint : public QObject
+{
+public:
+    void watch(QWidget *window) { window->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit); // once the paint is done
+        return false;
+    }
+};
+
 int child(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     const QString mode = QString::fromLocal8Bit(argv[2]);
+    const bool untilPainted = argc > 4 && QByteArray(argv[4]) == "painted";
+    QuitAfterPaint quitAfterPaint;
     int result = 0;
     if (mode == QStringLiteral("empty")) {
         QWidget window;
+        if (untilPainted)
+            quitAfterPaint.watch(&window);
         window.show();
-        QTimer::singleShot(0, &application, &QCoreApplication::quit);
+        if (!untilPainted)
+            QTimer::singleShot(0, &application, &QCoreApplication::quit);
         result = QApplication::exec();
     } else {
-        result = runProgram(application, QString::fromLocal8Bit(argv[3]),
-                            [] { QCoreApplication::quit(); });
+        result = runProgram(application, QString::fromLocal8Bit(argv[3]), [&] {
+            if (!untilPainted) {
+                QCoreApplication::quit();
+                return;
+            }
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                if (window->isVisible())
+                    quitAfterPaint.watch(window);
+            }
+        });
     }
     printPeakMemory();
     return result;
@@ -80,18 +108,25 @@ int main(int argc, char *argv[])
         app.questions = Bench::germanQuestionSet(1000);
         app.save();
     }
-    QList<double> floor, startup, floorRss, defaultRss;
-    for (int i = 0; i < 7; ++i) {
+    const QString painted = QStringLiteral("painted");
+    QList<double> floor, startup, floorPainted, startupPainted, floorRss, defaultRss;
+    for (int i = 0; i < 11; ++i) {
         const Run empty = runChild({QStringLiteral("empty")});
         floor << empty.ms;
         floorRss << empty.rssMb;
         startup << runChild({QStringLiteral("console"), withSet.path()}).ms;
+        floorPainted << runChild({QStringLiteral("empty"), QString(), painted}).ms;
+        startupPainted << runChild({QStringLiteral("console"), withSet.path(), painted}).ms;
         QTemporaryDir fresh; // no file: the default set
         defaultRss << runChild({QStringLiteral("console"), fresh.path()}).rssMb;
     }
     Bench::report("startup_1000_ms", medianOf(startup), "ms");
     Bench::report("startup_floor_ms", medianOf(floor), "ms");
     Bench::report("startup_1000_vs_floor", medianOf(startup) / medianOf(floor), "ratio");
+    Bench::report("startup_1000_painted_ms", medianOf(startupPainted), "ms");
+    Bench::report("startup_floor_painted_ms", medianOf(floorPainted), "ms");
+    Bench::report("startup_1000_painted_vs_floor",
+                  medianOf(startupPainted) / medianOf(floorPainted), "ratio");
     Bench::report("rss_default_mb", medianOf(defaultRss), "MB");
     Bench::report("rss_floor_mb", medianOf(floorRss), "MB");
     return 0;

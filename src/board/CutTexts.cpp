@@ -12,10 +12,10 @@ void CutTexts::setBoardSize(QSize board)
 {
     if (board.isEmpty())
         board = BoardRenderer::standardBoard;
-    if (board == msize && mfitter)
+    if (board == msize)
         return;
     msize = board;
-    mfitter.emplace(board);
+    mfitter.reset(); // measured again at the new size when next asked
     mshown.clear();
 }
 
@@ -23,6 +23,10 @@ QString CutTexts::shown(const QString &answerText)
 {
     if (const auto found = mshown.constFind(answerText); found != mshown.cend())
         return *found;
+    // Made on first use: it loads the board's font, which a start that
+    // shows no shortened text yet does not need.
+    if (!mfitter)
+        mfitter.emplace(msize);
     const QString fitted = mfitter->fit(answerText);
     if (mshown.size() >= maxRemembered)
         mshown.clear();

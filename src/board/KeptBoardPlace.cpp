@@ -1,5 +1,6 @@
 #include "KeptBoardPlace.h"
 
+#include "questions/BackgroundWriter.h"
 #include "questions/ChosenFile.h"
 #include "questions/Json.h"
 #include "questions/QuestionSetFile.h"
@@ -9,7 +10,22 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-KeptBoardPlace::KeptBoardPlace(QString folder) : mfolder(std::move(folder)) {}
+KeptBoardPlace::KeptBoardPlace(QString folder, BackgroundWriter *writer)
+    : mfolder(std::move(folder)), mwriter(writer)
+{
+    if (!mwriter)
+        return;
+    moutcomes = QObject::connect(mwriter, &BackgroundWriter::written, mwriter,
+                                 [this](const QString &path, bool saved, const QString &) {
+                                     if (path == filePath() && !saved)
+                                         mwritten.clear(); // the next change tries again
+                                 });
+}
+
+KeptBoardPlace::~KeptBoardPlace()
+{
+    QObject::disconnect(moutcomes);
+}
 
 QString KeptBoardPlace::pathIn(const QString &folder)
 {
@@ -29,6 +45,11 @@ bool KeptBoardPlace::keep(const Place &place)
     const QByteArray bytes = toBytes(place);
     if (bytes == mwritten)
         return true;
+    if (mwriter) {
+        mwriter->write(filePath(), bytes);
+        mwritten = bytes;
+        return true;
+    }
     const bool saved = QuestionSetFile::writeAtomically(filePath(), bytes);
     mwritten = saved ? bytes : QByteArray();
     return saved;

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMetaObject>
 #include <QString>
 
 #include <optional>
+
+class BackgroundWriter;
 
 // board.json beside the question set: the screen the host put the board on
 // and whether it was full screen, and nothing else. A host who sets up the
@@ -21,7 +24,12 @@ public:
         friend bool operator==(const Place &, const Place &) = default;
     };
 
-    explicit KeptBoardPlace(QString folder);
+    // With a `writer`, the file is written on its thread: moving the board
+    // never waits for the disk.
+    explicit KeptBoardPlace(QString folder, BackgroundWriter *writer = nullptr);
+    ~KeptBoardPlace();
+    KeptBoardPlace(const KeptBoardPlace &) = delete;
+    KeptBoardPlace &operator=(const KeptBoardPlace &) = delete;
 
     QString filePath() const { return pathIn(mfolder); }
     static QString pathIn(const QString &folder);
@@ -30,7 +38,8 @@ public:
     // a missing, oversized or unreadable file (it is left as it is).
     std::optional<Place> read() const;
     // Replaces the file atomically when the place changed; false when it
-    // could not be written.
+    // could not be written (with a writer, true once it has the bytes; a
+    // failed write is tried again at the next change).
     bool keep(const Place &place);
 
     static QByteArray toBytes(const Place &place);
@@ -38,5 +47,7 @@ public:
 
 private:
     QString mfolder;
+    BackgroundWriter *mwriter;
+    QMetaObject::Connection moutcomes;
     QByteArray mwritten; // what the file holds, as far as we know
 };

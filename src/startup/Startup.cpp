@@ -168,7 +168,7 @@ int runProgram(QApplication &application, const QString &dataFolder,
     const std::optional<RoundState> leftover = roundFile.takeLeftover();
     PcmSoundLibrary sounds(PcmSoundLibrary::defaultFolder());
     QNetworkAccessManager network;
-    KeptBoardPlace boardPlace(dataFolder);
+    KeptBoardPlace boardPlace(dataFolder, &writer);
     ConsoleServices services{&sounds, &network, QUrl(QString::fromUtf16(BuildConfig::updateUrl)),
                              QUrl(QString::fromUtf16(BuildConfig::homepageUrl)), &roundFile};
     services.boardPlace = &boardPlace;

@@ -9,6 +9,8 @@
 #include "board/ui/BeamerWindow.h"
 #include "board/ui/beamerControl.h"
 #include "play/RoundFile.h"
+#include "questions/BackgroundWriter.h"
+#include "questions/QuestionSetFile.h"
 #include "startup/Startup.h"
 
 #include <QApplication>
@@ -16,6 +18,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QScreen>
+#include <QSemaphore>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -56,7 +59,9 @@ Seen seen(BeamerWindow &board)
 // A console on a fresh folder that keeps the board's place in `keptIn`.
 struct KeptConsole
 {
-    explicit KeptConsole(const QString &keptIn) : place(keptIn), console({}, services()) {}
+    explicit KeptConsole(const QString &keptIn, BackgroundWriter *writer = nullptr)
+        : place(keptIn, writer), console({}, services())
+    {}
     ConsoleServices services()
     {
         ConsoleServices s;
@@ -319,6 +324,39 @@ private slots:
                  QStringList{u"board.json"_s});
         QCOMPARE(KeptBoardPlace(folder.path()).read(),
                  std::optional(KeptBoardPlace::Place{u"Projektor"_s, true}));
+    }
+
+    // Moving the board never waits for the disk: the place is written on
+    // the writer's thread while the board goes on, and the newest lands.
+    void keptWithoutWaitingForTheDisk()
+    {
+        QTemporaryDir folder;
+        QSemaphore started;
+        QSemaphore gate;
+        BackgroundWriter writer([&](const QString &path, const QByteArray &bytes) {
+            started.release();
+            gate.tryAcquire(1, 60000); // never hangs the test for good
+            return QuestionSetFile::writeAtomically(path, bytes);
+        });
+        {
+            KeptConsole k(folder.path(), &writer);
+            k.console.window->playOpenWindow_Action();
+            BeamerWindow *board = k.console.window->beamerWindow();
+            QVERIFY(QTest::qWaitForWindowExposed(board));
+            board->showFullScreenOn(screenNamed(u"Projektor"_s));
+            QTRY_VERIFY(board->isFullScreen());
+            QVERIFY(started.tryAcquire(1, 10000)); // the disk holds a write now
+            board->toggleFullScreen();
+            QTRY_VERIFY(!board->isFullScreen());
+            board->showFullScreenOn(screenNamed(u"Laptop"_s));
+            QTRY_COMPARE(seen(*board).screen, u"Laptop"_s);
+            QTRY_VERIFY(board->isFullScreen());
+            QCOMPARE(gate.available(), 0); // all of it while the disk held on
+
+            gate.release(1000);
+            writer.waitForIdle();
+            QCOMPARE(readFile(k.place.filePath()), R"({"screen":"Laptop","fullScreen":true})"_ba);
+        }
     }
 };
 
