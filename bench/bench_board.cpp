@@ -119,9 +119,14 @@ int main(int argc, char *argv[])
             holder.setState(BeamerControlHolder::MultiplierScreen);
             const double ms = Bench::medianMs(5, [&] {
                 BoardRenderer renderer;
-                QPainter painter(&image);
-                renderer.warmUp(painter, holder, width, height);
+                {
+                    // Where the board view warms up: see BoardRenderer::scratchFor.
+                    QImage scratch = BoardRenderer::scratchFor(image);
+                    QPainter painter(&scratch);
+                    renderer.warmUp(painter, holder, width, height);
+                }
                 holder.setState(BeamerControlHolder::AnswerBoard);
+                QPainter painter(&image);
                 renderer.paint(painter, holder, width, height);
                 holder.setState(BeamerControlHolder::MultiplierScreen);
             });
