@@ -7,6 +7,7 @@
 #include <QList>
 #include <QStringList>
 #include <QTextStream>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -57,6 +58,28 @@ inline QList<double> medianMsInTurn(int runs, const QList<std::function<void()>>
         medians << t.at(t.size() / 2);
     }
     return medians;
+}
+
+// One frame of a 60 Hz display, in milliseconds.
+constexpr int frameMs = 16;
+
+// Median wall time of `runs` calls, each after one frame of idling: the pace
+// at which a window paints. A board paints at most once a frame, and by
+// then its image and what it blends have left the processor's caches (here
+// a 4K fill takes 1.4 ms back to back and 5 to 7 ms a frame apart); painting
+// the same image over and over measures a state no board is in.
+inline double medianMsPerFrame(int runs, const std::function<void()> &work)
+{
+    QList<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QThread::msleep(frameMs);
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times << timer.nsecsElapsed() / 1e6;
+    }
+    std::sort(times.begin(), times.end());
+    return times.at(times.size() / 2);
 }
 
 // `count` questions with five answers each and German captions with

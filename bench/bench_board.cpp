@@ -18,17 +18,28 @@ int main(int argc, char *argv[])
     double worst2160 = 0;
     double firstWorst2160 = 0;
     double fill2160 = 0;
+    double worstBackToBack2160 = 0;
+    double fillBackToBack2160 = 0;
+    // What the view does on the user-interface thread while the board
+    // shows the scene before: preparing and warming up a fresh renderer.
+    double prepareWorst2160 = 0;
 
+    // Every paint and the floor are timed as a board paints: one a frame
+    // (Bench::medianMsPerFrame). The figures marked back_to_back repeat the
+    // same paint without a pause, with the image kept in the caches.
     for (int height : {1080, 2160}) {
         const int width = height * 16 / 9;
         QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
         const QByteArray h = QByteArray::number(height);
-
-        const double fill = Bench::medianMs(21, [&] {
+        const auto fillOnce = [&] {
             QPainter painter(&image);
             painter.fillRect(QRectF(0, 0, width, height), BoardRenderer::background);
-        });
+        };
+
+        const double fill = Bench::medianMsPerFrame(21, fillOnce);
         Bench::report("fill_" + h + "_ms", fill, "ms");
+        const double fillBackToBack = Bench::medianMs(21, fillOnce);
+        Bench::report("fill_" + h + "_back_to_back_ms", fillBackToBack, "ms");
 
         for (const auto &[name, setUp] : BoardScenes::all()) {
             BeamerControlHolder holder;
@@ -39,42 +50,56 @@ int main(int argc, char *argv[])
             // over several fresh views, since one paint is easily disturbed.
             std::unique_ptr<BoardRenderer> fresh;
             QList<double> firsts;
+            QList<double> preparations;
             for (int run = 0; run < 9; ++run) {
                 fresh = std::make_unique<BoardRenderer>();
-                {
-                    QImage scratch(width, height, QImage::Format_ARGB32_Premultiplied);
+                preparations << Bench::medianMs(1, [&] {
+                    QImage scratch = BoardRenderer::scratchFor(image);
                     QPainter painter(&scratch);
                     fresh->prepare(painter, holder, width, height,
                                    {BeamerControlHolder::multiplierText(2)});
                     fresh->warmUp(painter, holder, width, height);
-                }
-                firsts << Bench::medianMs(1, [&] {
+                });
+                firsts << Bench::medianMsPerFrame(1, [&] {
                     QPainter painter(&image);
                     fresh->paint(painter, holder, width, height);
                 });
             }
+            std::sort(preparations.begin(), preparations.end());
+            if (height == 2160)
+                prepareWorst2160 =
+                    std::max(prepareWorst2160, preparations.at(preparations.size() / 2));
             std::sort(firsts.begin(), firsts.end());
             const double first = firsts.at(firsts.size() / 2);
             BoardRenderer &renderer = *fresh;
             Bench::report(QByteArray("paint_first_") + name + '_' + h + "_ms", first, "ms");
-            const double ms = Bench::medianMs(21, [&] {
+            const auto paintOnce = [&] {
                 QPainter painter(&image);
                 renderer.paint(painter, holder, width, height);
-            });
+            };
+            const double ms = Bench::medianMsPerFrame(21, paintOnce);
             maxMeasurements = std::max(maxMeasurements, renderer.lastFitMeasurements());
             Bench::report(QByteArray("paint_") + name + '_' + h + "_ms", ms, "ms");
             if (height == 2160) {
                 worst2160 = std::max(worst2160, ms);
                 firstWorst2160 = std::max(firstWorst2160, first);
+                worstBackToBack2160 = std::max(worstBackToBack2160, Bench::medianMs(21, paintOnce));
             }
         }
-        if (height == 2160)
+        if (height == 2160) {
             fill2160 = fill;
+            fillBackToBack2160 = fillBackToBack;
+        }
     }
+    Bench::report("prepare_worst_2160_ms", prepareWorst2160, "ms");
     Bench::report("paint_first_worst_2160_ms", firstWorst2160, "ms");
     Bench::report("paint_worst_2160_ms", worst2160, "ms");
     Bench::report("paint_first_worst_2160_vs_fill", firstWorst2160 / fill2160, "ratio");
     Bench::report("paint_worst_2160_vs_fill", worst2160 / fill2160, "ratio");
+    Bench::report("paint_first_worst_2160_vs_steady", firstWorst2160 / worst2160, "ratio");
+    Bench::report("paint_worst_2160_back_to_back_ms", worstBackToBack2160, "ms");
+    Bench::report("paint_worst_2160_back_to_back_vs_fill", worstBackToBack2160 / fillBackToBack2160,
+                  "ratio");
 
     // Putting a question on the board: the preparation during the
     // multiplier screen, then the first paint of its answer board, with a
@@ -94,9 +119,14 @@ int main(int argc, char *argv[])
             holder.setState(BeamerControlHolder::MultiplierScreen);
             const double ms = Bench::medianMs(5, [&] {
                 BoardRenderer renderer;
-                QPainter painter(&image);
-                renderer.warmUp(painter, holder, width, height);
+                {
+                    // Where the board view warms up: see BoardRenderer::scratchFor.
+                    QImage scratch = BoardRenderer::scratchFor(image);
+                    QPainter painter(&scratch);
+                    renderer.warmUp(painter, holder, width, height);
+                }
                 holder.setState(BeamerControlHolder::AnswerBoard);
+                QPainter painter(&image);
                 renderer.paint(painter, holder, width, height);
                 holder.setState(BeamerControlHolder::MultiplierScreen);
             });

@@ -111,6 +111,18 @@ void BoardRenderer::prepare(QPainter &painter, const BeamerControlHolder &holder
     }
 }
 
+QImage BoardRenderer::scratchFor(const QPaintDevice &board)
+{
+    const qreal ratio = board.devicePixelRatioF();
+    const int side = std::max(1, int(std::ceil(ratio)));
+    QImage scratch(side, side, QImage::Format_ARGB32_Premultiplied);
+    scratch.setDevicePixelRatio(ratio);
+    const int dotsPerMeter = int(std::lround(board.logicalDpiY() / 0.0254));
+    scratch.setDotsPerMeterX(dotsPerMeter);
+    scratch.setDotsPerMeterY(dotsPerMeter);
+    return scratch;
+}
+
 void BoardRenderer::setUpTestPicture(BeamerControlHolder &holder)
 {
     auto question = std::make_shared<Question>();

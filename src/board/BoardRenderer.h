@@ -11,6 +11,7 @@
 
 class BeamerControlHolder;
 class QFontMetricsF;
+class QPaintDevice;
 class QPainter;
 
 // Paints the whole board from the board state onto any painter, scaled to
@@ -55,6 +56,14 @@ public:
     // board as it first shows with the holder's question.
     void prepare(QPainter &painter, const BeamerControlHolder &holder, int W, int H,
                  const QList<QString> &multiplierTexts = {});
+
+    // What prepare() and warmUp() paint on: the pixel ratio and resolution
+    // of the board's device, so that the kept texts are the ones its paints
+    // look up, but a single pixel large. Only the kept texts matter; filling
+    // a 4K scratch board again and again would push the board's own pixels
+    // and the kept texts out of the processor's caches just before they are
+    // painted.
+    static QImage scratchFor(const QPaintDevice &board);
 
     // The test picture for the venue: five long answers, every cross lit,
     // three-digit scores, and a thin frame on the outermost pixels that

@@ -5,17 +5,22 @@
 #include <QPaintEngine>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 TextImageCache::TextImageCache(qsizetype maxBytes) : mcache(maxBytes) {}
 
 void TextImageCache::drawText(QPainter &painter, const QPointF &position, const QString &text)
 {
     const bool large = QFontMetricsF(painter.font(), painter.device()).height() > largeTextPixels;
-    // Other engines (printing, recording, OpenGL) draw text their own way.
+    // Other engines (printing, recording, OpenGL) draw text their own way;
+    // leaving out the empty parts of the image is only the same as drawing
+    // the whole text where the image is laid over the board.
     if (!large || text.isEmpty() || !painter.paintEngine() ||
         painter.paintEngine()->type() != QPaintEngine::Raster ||
-        !painter.worldTransform().isIdentity()) {
+        !painter.worldTransform().isIdentity() ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver) {
         painter.drawText(position, text);
         return;
     }
@@ -24,7 +29,9 @@ void TextImageCache::drawText(QPainter &painter, const QPointF &position, const 
         // The opacity is already in the image: blending it again is slower.
         const qreal opacity = painter.opacity();
         painter.setOpacity(1.0);
-        painter.drawImage(whole + entry->offset, entry->image);
+        const QPointF topLeft = whole + entry->offset;
+        for (const Piece &piece : std::as_const(entry->pieces))
+            painter.drawImage(topLeft + piece.offset, piece.image);
         painter.setOpacity(opacity);
     } else
         painter.drawText(position, text);
@@ -56,15 +63,14 @@ TextImageCache::Entry *TextImageCache::entryFor(QPainter &painter, const QPointF
 
     auto entry = std::make_unique<Entry>();
     entry->offset = offset;
-    entry->image =
-        QImage(QSize(int(std::ceil(size.width() * ratio)), int(std::ceil(size.height() * ratio))),
-               QImage::Format_ARGB32_Premultiplied);
-    entry->image.setDevicePixelRatio(ratio);
+    QImage image(QSize(int(std::ceil(size.width() * ratio)), int(std::ceil(size.height() * ratio))),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
     const int dotsPerMeter = int(std::lround(device->logicalDpiY() / 0.0254));
-    entry->image.setDotsPerMeterX(dotsPerMeter);
-    entry->image.setDotsPerMeterY(dotsPerMeter);
-    entry->image.fill(Qt::transparent);
-    QPainter imagePainter(&entry->image);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    image.fill(Qt::transparent);
+    QPainter imagePainter(&image);
     imagePainter.setFont(painter.font());
     imagePainter.setPen(painter.pen());
     imagePainter.setRenderHints(painter.renderHints());
@@ -72,7 +78,62 @@ TextImageCache::Entry *TextImageCache::entryFor(QPainter &painter, const QPointF
     imagePainter.drawText(phase - QPointF(offset), text);
     imagePainter.end();
 
+    // Only the parts with ink are kept, each in an image of its own, so
+    // that a paint reads them front to back. At other pixel ratios a part's
+    // place would fall between the board's pixels: the image stays whole.
+    if (ratio == 1.0) {
+        for (const QRect &part : inkedParts(image))
+            entry->pieces.append({image.copy(part), part.topLeft()});
+    } else {
+        entry->pieces.append({image, QPoint()});
+    }
+    qsizetype kept = 0;
+    for (const Piece &piece : std::as_const(entry->pieces))
+        kept += piece.image.sizeInBytes();
+
     Entry *raw = entry.get();
-    mcache.insert(key, entry.release(), bytes);
+    mcache.insert(key, entry.release(), std::max<qsizetype>(kept, 1));
     return raw;
+}
+
+QList<QRect> TextImageCache::inkedParts(const QImage &image)
+{
+    // Bands of a few lines, each cut into the column ranges that hold ink;
+    // gaps narrower than `bridged` are blended over, since every part costs
+    // a call.
+    constexpr int band = 16;
+    constexpr int bridged = 32;
+    QList<QRect> parts;
+    if (image.format() != QImage::Format_ARGB32_Premultiplied) {
+        parts.append(image.rect());
+        return parts;
+    }
+    const int width = image.width();
+    std::vector<char> inked(size_t(std::max(width, 0)));
+    for (int top = 0; top < image.height(); top += band) {
+        const int rows = std::min(band, image.height() - top);
+        std::fill(inked.begin(), inked.end(), 0);
+        for (int y = top; y < top + rows; ++y) {
+            // Premultiplied: a pixel without ink is zero in every channel.
+            const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+            for (int x = 0; x < width; ++x)
+                inked[size_t(x)] |= line[x] != 0;
+        }
+        int x = 0;
+        while (x < width) {
+            while (x < width && !inked[size_t(x)])
+                ++x;
+            if (x == width)
+                break;
+            const int start = x;
+            int last = x;
+            while (x < width && x - last <= bridged) {
+                if (inked[size_t(x)])
+                    last = x;
+                ++x;
+            }
+            parts.append(QRect(start, top, last - start + 1, rows));
+        }
+    }
+    return parts;
 }

@@ -1,3 +1,4 @@
+#include "BoardScenes.h"
 #include "RecordingPaintDevice.h"
 #include "board/BeamerControlHolder.h"
 #include "board/BoardRenderer.h"
@@ -73,6 +74,45 @@ float stepwiseFit(const QString &text, float size, int canvasWidth)
 bool isRed(const QColor &c)
 {
     return c == BoardRenderer::crossRed;
+}
+
+// The board drawn with plain QPainter calls, text by text, as the renderer
+// records them: what the board looks like without any kept text images.
+QImage directlyDrawn(const BeamerControlHolder &holder, int width, int height)
+{
+    const auto recorded = record(holder, width, height);
+    QImage direct(width, height, QImage::Format_RGB32);
+    QPainter painter(&direct);
+    for (const auto &r : recorded->rects)
+        painter.fillRect(r.rect, r.color);
+    for (const Text &t : recorded->texts) {
+        QFont font(BoardRenderer::fontFamily);
+        font.setPointSizeF(t.pixelSize * 0.75);
+        painter.setFont(font);
+        painter.setPen(t.color);
+        painter.setOpacity(t.opacity);
+        painter.drawText(t.position, t.text);
+    }
+    return direct;
+}
+
+int largestChannelDifference(const QImage &one, const QImage &other)
+{
+    const QImage a = one.convertToFormat(QImage::Format_RGB32);
+    const QImage b = other.convertToFormat(QImage::Format_RGB32);
+    if (a.size() != b.size())
+        return 256;
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const QRgb *p = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const QRgb *q = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            largest =
+                std::max({largest, qAbs(qRed(p[x]) - qRed(q[x])), qAbs(qGreen(p[x]) - qGreen(q[x])),
+                          qAbs(qBlue(p[x]) - qBlue(q[x]))});
+        }
+    }
+    return largest;
 }
 } // namespace
 
@@ -464,33 +504,8 @@ private slots:
             QPainter painter(&cached);
             renderer.paint(painter, h, width, height);
         }
-
-        // The same texts, drawn one by one with plain QPainter calls.
-        const auto recorded = record(h, width, height);
-        QImage direct(width, height, QImage::Format_RGB32);
-        QPainter painter(&direct);
-        for (const auto &r : recorded->rects)
-            painter.fillRect(r.rect, r.color);
-        for (const Text &t : recorded->texts) {
-            QFont font(BoardRenderer::fontFamily);
-            font.setPointSizeF(t.pixelSize * 0.75);
-            painter.setFont(font);
-            painter.setPen(t.color);
-            painter.setOpacity(t.opacity);
-            painter.drawText(t.position, t.text);
-        }
-        painter.end();
-
-        int largestDifference = 0;
-        for (int y = 0; y < height; ++y) {
-            const QRgb *a = reinterpret_cast<const QRgb *>(cached.constScanLine(y));
-            const QRgb *b = reinterpret_cast<const QRgb *>(direct.constScanLine(y));
-            for (int x = 0; x < width; ++x) {
-                largestDifference =
-                    std::max({largestDifference, qAbs(qRed(a[x]) - qRed(b[x])),
-                              qAbs(qGreen(a[x]) - qGreen(b[x])), qAbs(qBlue(a[x]) - qBlue(b[x]))});
-            }
-        }
+        const int largestDifference =
+            largestChannelDifference(cached, directlyDrawn(h, width, height));
         // Exact, but for the crosses' opacity that is baked into their image.
         const int tolerance = mode == 3 ? 3 : 0;
         QVERIFY2(largestDifference <= tolerance, qPrintable(QString::number(largestDifference)));
@@ -501,6 +516,55 @@ private slots:
                 lit += cached.pixelColor(x, y) != BoardRenderer::background;
         }
         QVERIFY(lit > 1000);
+    }
+
+    // The first paint of a scene, after the board view prepared it where
+    // nobody sees it, shows what every later paint shows and what a board
+    // that prepared nothing draws: the kept images change no pixel.
+    void firstPaintAfterPreparingMatchesLaterPaints_data()
+    {
+        QTest::addColumn<int>("scene");
+        QTest::addColumn<int>("height");
+        const auto scenes = BoardScenes::all();
+        for (int i = 0; i < int(scenes.size()); ++i) {
+            for (int height : {1080, 2160})
+                QTest::addRow("%s %d", scenes.at(size_t(i)).first, height) << i << height;
+        }
+    }
+    void firstPaintAfterPreparingMatchesLaterPaints()
+    {
+        QFETCH(int, scene);
+        QFETCH(int, height);
+        const int width = height * 16 / 9;
+        BeamerControlHolder h;
+        BoardScenes::all().at(size_t(scene)).second(h);
+        const auto paintWith = [&](BoardRenderer &renderer) {
+            QImage image(width, height, QImage::Format_RGB32);
+            QPainter painter(&image);
+            renderer.paint(painter, h, width, height);
+            return image;
+        };
+
+        BoardRenderer prepared;
+        {
+            const QImage board(width, height, QImage::Format_RGB32);
+            QImage scratch = BoardRenderer::scratchFor(board);
+            QPainter painter(&scratch);
+            prepared.prepare(painter, h, width, height,
+                             {BeamerControlHolder::multiplierText(2), h.multiplyerText});
+            prepared.warmUp(painter, h, width, height);
+        }
+        const QImage first = paintWith(prepared);
+        QVERIFY(paintWith(prepared) == first);
+        BoardRenderer unprepared;
+        QVERIFY(paintWith(unprepared) == first);
+        QVERIFY(paintWith(unprepared) == first);
+        // And it is the board itself, within the few levels by which a kept
+        // image may round an edge pixel (its outlines are placed relative to
+        // the image) or the crosses' opacity baked into theirs.
+        const int tolerance = 3;
+        const int difference = largestChannelDifference(first, directlyDrawn(h, width, height));
+        QVERIFY2(difference <= tolerance, qPrintable(QString::number(difference)));
     }
 
     void paintsRealPixels()

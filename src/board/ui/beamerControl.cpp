@@ -96,28 +96,12 @@ void BeamerCanvas::paintEvent(QPaintEvent *)
         schedulePrepare();
 }
 
-namespace {
-// An image to paint on where nobody sees it, with the canvas's size, pixel
-// ratio and resolution, so that the prepared texts are the ones the next
-// paints look up.
-QImage scratchFor(const QWidget &canvas)
-{
-    const qreal ratio = canvas.devicePixelRatioF();
-    QImage scratch(canvas.size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    scratch.setDevicePixelRatio(ratio);
-    const int dotsPerMeter = int(std::lround(canvas.logicalDpiY() / 0.0254));
-    scratch.setDotsPerMeterX(dotsPerMeter);
-    scratch.setDotsPerMeterY(dotsPerMeter);
-    return scratch;
-}
-} // namespace
-
 void BeamerCanvas::warmUp()
 {
     BeamerControlHolder *h = holder();
     if (!h || h->state() != BeamerControlHolder::MultiplierScreen || size().isEmpty())
         return;
-    QImage scratch = scratchFor(*this);
+    QImage scratch = BoardRenderer::scratchFor(*this);
     QPainter painter(&scratch);
     mrenderer.warmUp(painter, *h, width(), height());
 }
@@ -159,7 +143,7 @@ void BeamerCanvas::prepare()
         mprepared.question.lock() == h->question)
         return;
     mprepared = {size(), h->logoLabel1Text, h->logoLabel2Text, multipliers, h->question};
-    QImage scratch = scratchFor(*this);
+    QImage scratch = BoardRenderer::scratchFor(*this);
     QPainter painter(&scratch);
     mrenderer.prepare(painter, *h, width(), height(), multipliers);
 }
