@@ -23,11 +23,14 @@ inline void report(const QByteArray &name, double value, const char *unit)
     std::fflush(stdout);
 }
 
-// Median wall time of `runs` calls, in milliseconds.
-inline double medianMs(int runs, const std::function<void()> &work)
+// Median wall time of `runs` calls, in milliseconds, each after `idleMs` of
+// idling.
+inline double medianMs(int runs, const std::function<void()> &work, int idleMs = 0)
 {
     QList<double> times;
     for (int i = 0; i < runs; ++i) {
+        if (idleMs > 0)
+            QThread::msleep(idleMs);
         QElapsedTimer timer;
         timer.start();
         work();
@@ -70,16 +73,7 @@ constexpr int frameMs = 16;
 // the same image over and over measures a state no board is in.
 inline double medianMsPerFrame(int runs, const std::function<void()> &work)
 {
-    QList<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QThread::msleep(frameMs);
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times << timer.nsecsElapsed() / 1e6;
-    }
-    std::sort(times.begin(), times.end());
-    return times.at(times.size() / 2);
+    return medianMs(runs, work, frameMs);
 }
 
 // `count` questions with five answers each and German captions with
