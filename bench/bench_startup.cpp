@@ -8,6 +8,7 @@
 #include "startup/Startup.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -44,8 +45,12 @@ int child(int argc, char *argv[])
     const bool untilPainted = argc > 4 && QByteArray(argv[4]) == "painted";
     QuitAfterPaint quitAfterPaint;
     int result = 0;
-    if (mode == QStringLiteral("empty")) {
+    if (mode == QStringLiteral("empty") || mode == QStringLiteral("label")) {
         QWidget window;
+        // A window with one line of text: what the font system's start
+        // costs any window that shows text, before anything of the program.
+        if (mode == QStringLiteral("label"))
+            new QLabel(QStringLiteral("Regiemonitor"), &window);
         if (untilPainted)
             quitAfterPaint.watch(&window);
         window.show();
@@ -109,7 +114,7 @@ int main(int argc, char *argv[])
         app.save();
     }
     const QString painted = QStringLiteral("painted");
-    QList<double> floor, startup, floorPainted, startupPainted, floorRss, defaultRss;
+    QList<double> floor, startup, floorPainted, startupPainted, label, floorRss, defaultRss;
     for (int i = 0; i < 11; ++i) {
         const Run empty = runChild({QStringLiteral("empty")});
         floor << empty.ms;
@@ -117,6 +122,7 @@ int main(int argc, char *argv[])
         startup << runChild({QStringLiteral("console"), withSet.path()}).ms;
         floorPainted << runChild({QStringLiteral("empty"), QString(), painted}).ms;
         startupPainted << runChild({QStringLiteral("console"), withSet.path(), painted}).ms;
+        label << runChild({QStringLiteral("label")}).ms;
         QTemporaryDir fresh; // no file: the default set
         defaultRss << runChild({QStringLiteral("console"), fresh.path()}).rssMb;
     }
@@ -127,6 +133,7 @@ int main(int argc, char *argv[])
     Bench::report("startup_floor_painted_ms", medianOf(floorPainted), "ms");
     Bench::report("startup_1000_painted_vs_floor",
                   medianOf(startupPainted) / medianOf(floorPainted), "ratio");
+    Bench::report("startup_one_label_vs_floor", medianOf(label) / medianOf(floor), "ratio");
     Bench::report("rss_default_mb", medianOf(defaultRss), "MB");
     Bench::report("rss_floor_mb", medianOf(floorRss), "MB");
     return 0;
