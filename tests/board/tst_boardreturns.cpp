@@ -3,14 +3,13 @@
 // run. On two screens: a laptop and a projector named "Projektor".
 #include "ConsoleFixture.h"
 #include "Files.h"
+#include "HeldDisk.h"
 #include "ModalAnswerer.h"
 #include "TwoScreens.h"
 #include "board/KeptBoardPlace.h"
 #include "board/ui/BeamerWindow.h"
 #include "board/ui/beamerControl.h"
 #include "play/RoundFile.h"
-#include "questions/BackgroundWriter.h"
-#include "questions/QuestionSetFile.h"
 #include "startup/Startup.h"
 
 #include <QApplication>
@@ -18,7 +17,6 @@
 #include <QLabel>
 #include <QProcess>
 #include <QScreen>
-#include <QSemaphore>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -331,13 +329,8 @@ private slots:
     void keptWithoutWaitingForTheDisk()
     {
         QTemporaryDir folder;
-        QSemaphore started;
-        QSemaphore gate;
-        BackgroundWriter writer([&](const QString &path, const QByteArray &bytes) {
-            started.release();
-            gate.tryAcquire(1, 60000); // never hangs the test for good
-            return QuestionSetFile::writeAtomically(path, bytes);
-        });
+        HeldDisk disk;
+        BackgroundWriter writer(disk.write());
         {
             KeptConsole k(folder.path(), &writer);
             k.console.window->playOpenWindow_Action();
@@ -345,15 +338,15 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(board));
             board->showFullScreenOn(screenNamed(u"Projektor"_s));
             QTRY_VERIFY(board->isFullScreen());
-            QVERIFY(started.tryAcquire(1, 10000)); // the disk holds a write now
+            QVERIFY(disk.holdsAWrite());
             board->toggleFullScreen();
             QTRY_VERIFY(!board->isFullScreen());
             board->showFullScreenOn(screenNamed(u"Laptop"_s));
             QTRY_COMPARE(seen(*board).screen, u"Laptop"_s);
             QTRY_VERIFY(board->isFullScreen());
-            QCOMPARE(gate.available(), 0); // all of it while the disk held on
+            QVERIFY(disk.stillHolding()); // all of it while the disk held on
 
-            gate.release(1000);
+            disk.letGo();
             writer.waitForIdle();
             QCOMPARE(readFile(k.place.filePath()), R"({"screen":"Laptop","fullScreen":true})"_ba);
         }

@@ -1,19 +1,17 @@
 // One whole round as the host plays it: mouse clicks and keys on the real
 // panel, with the board window open beside it.
 #include "Files.h"
+#include "HeldDisk.h"
 #include "ModalAnswerer.h"
 #include "PlayFixture.h"
 #include "board/ui/BeamerWindow.h"
 #include "board/ui/beamerControl.h"
 #include "play/RoundFile.h"
-#include "questions/BackgroundWriter.h"
-#include "questions/QuestionSetFile.h"
 #include "questions/SaveStatus.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSemaphore>
 #include <QStyle>
 #include <QTest>
 
@@ -146,13 +144,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&board));
         p.answerShowTimer.setInterval(50);
 
-        QSemaphore started;
-        QSemaphore gate;
-        BackgroundWriter writer([&](const QString &path, const QByteArray &bytes) {
-            started.release();
-            gate.tryAcquire(1, 60000); // never hangs the test for good
-            return QuestionSetFile::writeAtomically(path, bytes);
-        });
+        HeldDisk disk;
+        BackgroundWriter writer(disk.write());
         SaveStatus status;
         RoundFile round(f.folder.path(), &status, &writer);
         round.startRecording();
@@ -160,7 +153,7 @@ private slots:
 
         f.clickQuestion(0);
         QTRY_COMPARE(f.holder().state(), 3);
-        QVERIFY(started.tryAcquire(1, 10000)); // the disk holds a write now
+        QVERIFY(disk.holdsAWrite());
 
         QWidget *canvas = board.beamerControl1->beamerCanvas;
         const QImage before = canvas->grab().toImage();
@@ -171,9 +164,9 @@ private slots:
         QVERIFY(canvas->grab().toImage() != before);
         QTest::mouseClick(p.rightWrongButton, Qt::LeftButton);
         QTest::mouseClick(p.leftPointsAdd, Qt::LeftButton);
-        QCOMPARE(gate.available(), 0); // all of it while the disk held on
+        QVERIFY(disk.stillHolding()); // all of it while the disk held on
 
-        gate.release(1000);
+        disk.letGo();
         round.waitForWrites();
         QCOMPARE(readFile(round.filePath()), RoundStateFile::toBytes(p.roundState()));
         QCOMPARE(p.roundState().leftPoints, 75);
