@@ -1,9 +1,7 @@
 #include "KeptBoardPlace.h"
 
-#include "questions/BackgroundWriter.h"
 #include "questions/ChosenFile.h"
 #include "questions/Json.h"
-#include "questions/QuestionSetFile.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,21 +9,8 @@
 using namespace Qt::Literals::StringLiterals;
 
 KeptBoardPlace::KeptBoardPlace(QString folder, BackgroundWriter *writer)
-    : mfolder(std::move(folder)), mwriter(writer)
-{
-    if (!mwriter)
-        return;
-    moutcomes = QObject::connect(mwriter, &BackgroundWriter::written, mwriter,
-                                 [this](const QString &path, bool saved, const QString &) {
-                                     if (path == filePath() && !saved)
-                                         mwritten.clear(); // the next change tries again
-                                 });
-}
-
-KeptBoardPlace::~KeptBoardPlace()
-{
-    QObject::disconnect(moutcomes);
-}
+    : mfolder(std::move(folder)), mfile(pathIn(mfolder), writer)
+{}
 
 QString KeptBoardPlace::pathIn(const QString &folder)
 {
@@ -42,17 +27,7 @@ std::optional<KeptBoardPlace::Place> KeptBoardPlace::read() const
 
 bool KeptBoardPlace::keep(const Place &place)
 {
-    const QByteArray bytes = toBytes(place);
-    if (bytes == mwritten)
-        return true;
-    if (mwriter) {
-        mwriter->write(filePath(), bytes);
-        mwritten = bytes;
-        return true;
-    }
-    const bool saved = QuestionSetFile::writeAtomically(filePath(), bytes);
-    mwritten = saved ? bytes : QByteArray();
-    return saved;
+    return mfile.write(toBytes(place));
 }
 
 QByteArray KeptBoardPlace::toBytes(const Place &place)

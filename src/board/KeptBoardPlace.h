@@ -1,7 +1,8 @@
 #pragma once
 
+#include "questions/UpToDateFile.h"
+
 #include <QByteArray>
-#include <QMetaObject>
 #include <QString>
 
 #include <optional>
@@ -27,9 +28,6 @@ public:
     // With a `writer`, the file is written on its thread: moving the board
     // never waits for the disk.
     explicit KeptBoardPlace(QString folder, BackgroundWriter *writer = nullptr);
-    ~KeptBoardPlace();
-    KeptBoardPlace(const KeptBoardPlace &) = delete;
-    KeptBoardPlace &operator=(const KeptBoardPlace &) = delete;
 
     QString filePath() const { return pathIn(mfolder); }
     static QString pathIn(const QString &folder);
@@ -47,7 +45,5 @@ public:
 
 private:
     QString mfolder;
-    BackgroundWriter *mwriter;
-    QMetaObject::Connection moutcomes;
-    QByteArray mwritten; // what the file holds, as far as we know
+    UpToDateFile mfile;
 };

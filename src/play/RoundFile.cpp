@@ -3,7 +3,6 @@
 #include "questions/BackgroundWriter.h"
 #include "questions/ChosenFile.h"
 #include "questions/KeptFiles.h"
-#include "questions/QuestionSetFile.h"
 #include "questions/SaveStatus.h"
 
 #include <QFile>
@@ -12,26 +11,13 @@
 using namespace Qt::Literals::StringLiterals;
 
 RoundFile::RoundFile(QString folder, SaveStatus *status, BackgroundWriter *writer)
-    : mfolder(std::move(folder)), mstatus(status), mwriter(writer)
-{
-    if (!mwriter)
-        return;
-    moutcomes =
-        QObject::connect(mwriter, &BackgroundWriter::written, mwriter,
-                         [this](const QString &path, bool saved, const QString &failureReason) {
-                             // A failed write of a round discarded since no longer matters.
-                             if (path != filePath() || (!saved && !mmayExist))
-                                 return;
-                             if (!saved)
-                                 mwritten.clear(); // the next change tries again
-                             reportAttempt(saved, failureReason);
-                         });
-}
-
-RoundFile::~RoundFile()
-{
-    QObject::disconnect(moutcomes);
-}
+    : mfolder(std::move(folder)), mstatus(status), mwriter(writer),
+      mfile(pathIn(mfolder), writer, [this](bool saved, const QString &failureReason) {
+          // A failed write of a round discarded since no longer matters.
+          if (saved || mmayExist)
+              reportAttempt(saved, failureReason);
+      })
+{}
 
 QString RoundFile::pathIn(const QString &folder)
 {
@@ -51,7 +37,7 @@ std::optional<RoundState> RoundFile::takeLeftover(const QDateTime &now)
     if (file.status == ChosenFile::Status::Read)
         state = RoundStateFile::parse(file.bytes);
     if (state) {
-        mwritten = RoundStateFile::toBytes(*state);
+        mfile.setHeld(RoundStateFile::toBytes(*state));
         return state;
     }
 
@@ -72,20 +58,8 @@ bool RoundFile::record(const RoundState &state)
             discard();
         return true;
     }
-    const QByteArray bytes = RoundStateFile::toBytes(state);
-    if (bytes == mwritten)
-        return true;
     mmayExist = true;
-    if (mwriter) {
-        mwriter->write(filePath(), bytes);
-        mwritten = bytes;
-        return true;
-    }
-    const bool saved = QuestionSetFile::writeAtomically(filePath(), bytes);
-    mwritten = saved ? bytes : QByteArray();
-    reportAttempt(saved, saved ? QString()
-                               : QuestionSetFile::writeFailureReason(filePath(), bytes.size()));
-    return saved;
+    return mfile.write(RoundStateFile::toBytes(state));
 }
 
 void RoundFile::waitForWrites()
@@ -113,7 +87,7 @@ void RoundFile::discard()
     else
         QFile::remove(filePath());
     mmayExist = false;
-    mwritten.clear();
+    mfile.setHeld({});
     reportAttempt(true, {}); // nothing left to keep
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "RoundState.h"
+#include "questions/UpToDateFile.h"
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QMetaObject>
 #include <QString>
 
 #include <optional>
@@ -27,7 +27,6 @@ public:
     // and the outcome reported when it is known; without one, at once.
     explicit RoundFile(QString folder, SaveStatus *status = nullptr,
                        BackgroundWriter *writer = nullptr);
-    ~RoundFile();
     RoundFile(const RoundFile &) = delete;
     RoundFile &operator=(const RoundFile &) = delete;
 
@@ -70,8 +69,7 @@ private:
     QString mfolder;
     SaveStatus *mstatus;
     BackgroundWriter *mwriter;
-    QMetaObject::Connection moutcomes;
-    QByteArray mwritten; // what the file holds, as far as we know
+    UpToDateFile mfile;
     bool mrecording = false;
     bool mfinished = false;
     bool mlastSaveFailed = false;

@@ -1,0 +1,42 @@
+#include "UpToDateFile.h"
+
+#include "BackgroundWriter.h"
+#include "QuestionSetFile.h"
+
+UpToDateFile::UpToDateFile(QString path, BackgroundWriter *writer, Outcome outcome)
+    : mpath(std::move(path)), mwriter(writer), moutcome(std::move(outcome))
+{
+    if (!mwriter)
+        return;
+    moutcomes = QObject::connect(mwriter, &BackgroundWriter::written, mwriter,
+                                 [this](const QString &path, bool saved, const QString &reason) {
+                                     if (path != mpath)
+                                         return;
+                                     if (!saved)
+                                         mheld.clear(); // the next bytes try again
+                                     if (moutcome)
+                                         moutcome(saved, reason);
+                                 });
+}
+
+UpToDateFile::~UpToDateFile()
+{
+    QObject::disconnect(moutcomes);
+}
+
+bool UpToDateFile::write(const QByteArray &bytes)
+{
+    if (bytes == mheld)
+        return true;
+    if (mwriter) {
+        mwriter->write(mpath, bytes);
+        mheld = bytes;
+        return true;
+    }
+    const bool saved = QuestionSetFile::writeAtomically(mpath, bytes);
+    mheld = saved ? bytes : QByteArray();
+    if (moutcome)
+        moutcome(saved,
+                 saved ? QString() : QuestionSetFile::writeFailureReason(mpath, bytes.size()));
+    return saved;
+}
