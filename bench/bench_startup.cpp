@@ -4,6 +4,7 @@
 // is shown (the window exists, sized and laid out, but has not painted yet),
 // and the end of the window's first paint.
 #include "BenchSupport.h"
+#include "common/ui/AfterFirstPaint.h"
 #include "questions/App.h"
 #include "startup/Startup.h"
 
@@ -25,25 +26,14 @@ void printPeakMemory()
     std::printf("RSS_KB %ld\n", usage.ru_maxrss);
 }
 
-// Quits once the watched window has painted for the first time.
-class QuitAfterPaint : public QObject
-{
-public:
-    void watch(QWidget *window) { window->installEventFilter(this); }
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit); // once the paint is done
-        return false;
-    }
-};
-
 int child(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     const QString mode = QString::fromLocal8Bit(argv[2]);
     const bool untilPainted = argc > 4 && QByteArray(argv[4]) == "painted";
-    QuitAfterPaint quitAfterPaint;
+    const auto quitAfterPaint = [](QWidget *window) {
+        new AfterFirstPaint(window, [] { QCoreApplication::quit(); });
+    };
     int result = 0;
     if (mode == QStringLiteral("empty") || mode == QStringLiteral("label")) {
         QWidget window;
@@ -52,7 +42,7 @@ int child(int argc, char *argv[])
         if (mode == QStringLiteral("label"))
             new QLabel(QStringLiteral("Regiemonitor"), &window);
         if (untilPainted)
-            quitAfterPaint.watch(&window);
+            quitAfterPaint(&window);
         window.show();
         if (!untilPainted)
             QTimer::singleShot(0, &application, &QCoreApplication::quit);
@@ -65,7 +55,7 @@ int child(int argc, char *argv[])
             }
             for (QWidget *window : QApplication::topLevelWidgets()) {
                 if (window->isVisible())
-                    quitAfterPaint.watch(window);
+                    quitAfterPaint(window);
             }
         });
     }

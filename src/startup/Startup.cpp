@@ -3,6 +3,7 @@
 #include "BuildConfig.h"
 #include "board/KeptBoardPlace.h"
 #include "board/ui/PcmSoundLibrary.h"
+#include "common/ui/AfterFirstPaint.h"
 #include "common/ui/MessageBox.h"
 #include "console/German.h"
 #include "console/ui/MainWindow.h"
@@ -78,37 +79,6 @@ void endWithTheSession(App &app, MainWindow &window)
     Q_UNUSED(window);
 #endif
 }
-
-// Runs `work` once, right after `window` has painted for the first time (or
-// after a second at the latest, should it not paint): what the first look
-// at the console does not need waits behind it.
-class AfterFirstPaint : public QObject
-{
-public:
-    AfterFirstPaint(QWidget *window, std::function<void()> work)
-        : QObject(window), mwork(std::move(work))
-    {
-        window->installEventFilter(this);
-        QTimer::singleShot(1000, this, &AfterFirstPaint::run);
-    }
-
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            QTimer::singleShot(0, this, &AfterFirstPaint::run); // once the paint is done
-        return false;
-    }
-
-private:
-    void run()
-    {
-        if (mwork)
-            std::exchange(mwork, nullptr)();
-        deleteLater();
-    }
-
-    std::function<void()> mwork;
-};
 
 // Offers the round a previous run left behind; the host decides once.
 void offerLeftoverRound(RoundFile &roundFile, const std::optional<RoundState> &leftover,
