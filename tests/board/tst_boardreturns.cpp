@@ -344,6 +344,8 @@ private slots:
             board->showFullScreenOn(screenNamed(u"Laptop"_s));
             QTRY_COMPARE(seen(*board).screen, u"Laptop"_s);
             QTRY_VERIFY(board->isFullScreen());
+            // The board's pixels fill that screen, all while the disk held on.
+            QTRY_COMPARE(pixelsOf(*board).size(), screenNamed(u"Laptop"_s)->size());
             QVERIFY(disk.stillHolding()); // all of it while the disk held on
 
             disk.letGo();
