@@ -33,17 +33,13 @@ public:
 // second; the disk's sync is not the window's).
 double medianOnWindowThreadMs(BackgroundWriter &writer, const std::function<void()> &work)
 {
-    QList<double> times;
-    for (int i = 0; i < 15; ++i) {
-        writer.waitForIdle();
-        QApplication::processEvents();
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times << timer.nsecsElapsed() / 1e6;
-    }
-    std::sort(times.begin(), times.end());
-    return times.at(times.size() / 2);
+    return Bench::medianMsAfter(
+        15,
+        [&] {
+            writer.waitForIdle();
+            QApplication::processEvents();
+        },
+        work);
 }
 
 // The console as the program runs it: a set of exactly `questions` read from
