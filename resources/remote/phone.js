@@ -100,6 +100,8 @@ let ended = false; // no reconnecting: the program sent the phone away
 let pairing = null; // our half while the host decides
 let retries = 0;
 let retryTimer = 0;
+let greetTimer = 0;
+const greetMs = 4000; // a program that does not greet in time is not there
 let noticeTimer = 0;
 
 function setConnection(state, text) {
@@ -152,6 +154,8 @@ function connect() {
   socket = ws;
   ws.onmessage = (event) => receive(event.data);
   ws.onclose = () => lost();
+  clearTimeout(greetTimer);
+  greetTimer = setTimeout(() => { if (socket === ws && !greeted) lost(); }, greetMs);
 }
 
 // The connection is gone or silent: the buttons go off at once (nothing a

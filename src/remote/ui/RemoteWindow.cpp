@@ -272,7 +272,7 @@ QString RemoteWindow::statusText() const
                    : count == 1 ? u"Fernbedienung: 1 Telefon"_s
                                 : u"Fernbedienung: %1 Telefone"_s.arg(count);
     if (waiting > 0)
-        text += u" · %1 fragt an"_s.arg(waiting);
+        text += waiting == 1 ? u" · 1 fragt an"_s : u" · %1 fragen an"_s.arg(waiting);
     else if (count == 0)
         text = u"Fernbedienung: an, kein Telefon"_s;
     return text;
