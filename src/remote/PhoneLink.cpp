@@ -96,10 +96,9 @@ QByteArray PhoneLink::welcome(qint64 nowMs)
 PhoneLink::Verdict PhoneLink::check(const RemoteProtocol::Incoming &command, qint64 nowMs)
 {
     if (mstage != Stage::Admitted ||
-        !RemoteCrypto::sameTag(command.tag,
-                               RemoteProtocol::commandTag(msession, command.counter, command.seen,
-                                                          command.elapsed, command.name,
-                                                          command.row)))
+        !RemoteCrypto::sameTag(
+            command.tag, RemoteProtocol::commandTag(msession, command.counter, command.seen,
+                                                    command.elapsed, command.name, command.row)))
         return Verdict::WrongTag;
     if (command.counter <= mlastCounter)
         return Verdict::Replayed;
@@ -107,9 +106,9 @@ PhoneLink::Verdict PhoneLink::check(const RemoteProtocol::Incoming &command, qin
     // The tap came `elapsed` ms after message m reached the phone, and m
     // cannot have arrived before it went out: the tap is at least this old,
     // whatever went out since. A message no longer remembered is too old.
-    const auto it =
-        std::find_if(mtimes.cbegin(), mtimes.cend(),
-                     [&command](const auto &entry) { return entry.first == command.seen; });
+    const auto it = std::find_if(mtimes.cbegin(), mtimes.cend(), [&command](const auto &entry) {
+        return entry.first == command.seen;
+    });
     if (it == mtimes.cend() || nowMs - (it->second + command.elapsed) > staleMs)
         return Verdict::Stale;
     return Verdict::Accepted;

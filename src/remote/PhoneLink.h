@@ -17,7 +17,7 @@ struct PairedPhone
     QByteArray id; // base64url
     QByteArray secret;
     QString code;
-    int number = 0; // "Telefon 1", "Telefon 2", … in the order they were let in
+    int number = 0;       // "Telefon 1", "Telefon 2", … in the order they were let in
     QHostAddress address; // where it was let in from
 };
 

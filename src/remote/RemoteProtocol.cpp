@@ -99,12 +99,12 @@ QByteArray sessionKey(const QByteArray &phoneSecret, const QByteArray &nonce)
     return hmacSha256(phoneSecret, lines({"session", toBase64Url(nonce)}));
 }
 
-QByteArray commandTag(const QByteArray &sessionKey, qint64 counter, qint64 seen,
-                      qint64 elapsed, const QString &name, int row)
+QByteArray commandTag(const QByteArray &sessionKey, qint64 counter, qint64 seen, qint64 elapsed,
+                      const QString &name, int row)
 {
-    return hmacSha256(sessionKey, lines({"cmd", QByteArray::number(counter),
-                                         QByteArray::number(seen), QByteArray::number(elapsed),
-                                         name.toLatin1(), QByteArray::number(row)}));
+    return hmacSha256(
+        sessionKey, lines({"cmd", QByteArray::number(counter), QByteArray::number(seen),
+                           QByteArray::number(elapsed), name.toLatin1(), QByteArray::number(row)}));
 }
 
 QByteArray outKey(const QByteArray &secret, const QByteArray &nonce)

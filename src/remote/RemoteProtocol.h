@@ -47,8 +47,8 @@ QByteArray phoneSecret(const QByteArray &key, const QByteArray &nonce,
 QString pairingCode(const QByteArray &phoneSecret);
 QByteArray resumeTag(const QByteArray &phoneSecret, const QByteArray &nonce);
 QByteArray sessionKey(const QByteArray &phoneSecret, const QByteArray &nonce);
-QByteArray commandTag(const QByteArray &sessionKey, qint64 counter, qint64 seen,
-                      qint64 elapsed, const QString &name, int row);
+QByteArray commandTag(const QByteArray &sessionKey, qint64 counter, qint64 seen, qint64 elapsed,
+                      const QString &name, int row);
 // The key that tags the program's messages on one connection.
 QByteArray outKey(const QByteArray &secret, const QByteArray &nonce);
 QByteArray messageTag(const QByteArray &outKey, const QByteArray &body);

@@ -305,8 +305,8 @@ void RemoteServer::admit(int requestId)
     Connection &connection = it->second;
     connection.requestId = 0;
     const bool returning = connection.link->isReturning();
-    connection.socket->sendTextMessage(QString::fromUtf8(
-        connection.link->admit(returning ? 0 : mnextPhoneNumber++, now())));
+    connection.socket->sendTextMessage(
+        QString::fromUtf8(connection.link->admit(returning ? 0 : mnextPhoneNumber++, now())));
     PairedPhone phone = connection.link->offeredPhone();
     phone.address = connection.peer;
     const auto known = std::find_if(mphones.begin(), mphones.end(),

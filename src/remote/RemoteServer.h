@@ -109,10 +109,7 @@ private:
         qint64 lastHeard = 0;
         int requestId = 0;
         QHostAddress peer;
-        bool admitted() const
-        {
-            return link && link->stage() == PhoneLink::Stage::Admitted;
-        }
+        bool admitted() const { return link && link->stage() == PhoneLink::Stage::Admitted; }
     };
     using Connections = std::map<int, Connection>;
 

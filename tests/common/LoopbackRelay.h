@@ -71,7 +71,10 @@ private:
         if (!mfrom.isNull())
             out->bind(mfrom);
         const qsizetype index = mpipes.size();
-        mpipes.append({in, out});
+        Pipe pipe;
+        pipe.in = in;
+        pipe.out = out;
+        mpipes.append(pipe);
         const QByteArray relayOrigin = ":" + QByteArray::number(port()) + "\r\n";
         const QByteArray serverOrigin = ":" + QByteArray::number(mtargetPort) + "\r\n";
         const auto forward = [in, out, relayOrigin, serverOrigin] {

@@ -223,7 +223,8 @@ private slots:
         LoopbackRelay elsewhere(c.page().port(), QHostAddress(u"127.0.0.2"_s));
         QUrl page = c.page();
         page.setPort(elsewhere.port());
-        TestPhone thief(page, c.page().adjusted(QUrl::RemovePath | QUrl::RemoveFragment).toString());
+        TestPhone thief(page,
+                        c.page().adjusted(QUrl::RemovePath | QUrl::RemoveFragment).toString());
         QVERIFY(thief.open());
         thief.resume(phone->id, phone->secret);
         QMessageBox *box = c.question();
@@ -365,8 +366,8 @@ private slots:
         QTest::addColumn<QString>("attack");
         for (const char *attack :
              {"no key", "wrong tag", "replayed counter", "message above the cap", "foreign origin",
-              "path with ..", "too many from one address", "one byte a second",
-              "phone not let in", "a watcher's replay"})
+              "path with ..", "too many from one address", "one byte a second", "phone not let in",
+              "a watcher's replay"})
             QTest::newRow(attack) << QString::fromLatin1(attack);
     }
     void hostileClientsGetNowhere()

@@ -10,14 +10,14 @@
 #include "board/BoardRenderer.h"
 #include "board/ui/beamerControl.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPainter>
 #include <QSignalSpy>
-#include <QFileInfo>
 #include <QTcpServer>
-#include <QTemporaryDir>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWebSocket>
 
@@ -296,21 +296,29 @@ private slots:
         QVERIFY(page);
         c.p->leftWrongButton->click();
         QVERIFY(page->waitFor(u"document.querySelectorAll('#leftCrosses i.lit').length === 1"_s));
-        const QString stateOfThePage =
-            u"JSON.stringify([document.body.dataset.connection, "
-            u"document.getElementById('left').textContent, "
-            u"document.querySelectorAll('#leftCrosses i.lit').length, "
-            u"document.getElementById('notice').hidden, "
-            u"localStorage.getItem('regiemonitor.key'), "
-            u"localStorage.getItem('regiemonitor.phone')])"_s;
+        const QString stateOfThePage = u"JSON.stringify([document.body.dataset.connection, "
+                                       u"document.getElementById('left').textContent, "
+                                       u"document.querySelectorAll('#leftCrosses i.lit').length, "
+                                       u"document.getElementById('notice').hidden, "
+                                       u"localStorage.getItem('regiemonitor.key'), "
+                                       u"localStorage.getItem('regiemonitor.phone')])"_s;
         const QString before = page->evaluate(stateOfThePage).toString();
 
-        QJsonObject forged{{"t"_L1, u"state"_s}, {"m"_L1, 1000000},       {"board"_L1, 0},
-                           {"question"_L1, -1},  {"caption"_L1, u""_s},   {"multiplier"_L1, u"1"_s},
+        QJsonObject forged{{"t"_L1, u"state"_s},
+                           {"m"_L1, 1000000},
+                           {"board"_L1, 0},
+                           {"question"_L1, -1},
+                           {"caption"_L1, u""_s},
+                           {"multiplier"_L1, u"1"_s},
                            {"answers"_L1, QJsonArray()},
-                           {"open"_L1, u"0"_s},  {"left"_L1, u"999"_s},   {"right"_L1, u"0"_s},
-                           {"leftWrong"_L1, 3},  {"rightWrong"_L1, 3},    {"questions"_L1, QJsonArray()},
-                           {"intro"_L1, false},  {"boardOpen"_L1, true}};
+                           {"open"_L1, u"0"_s},
+                           {"left"_L1, u"999"_s},
+                           {"right"_L1, u"0"_s},
+                           {"leftWrong"_L1, 3},
+                           {"rightWrong"_L1, 3},
+                           {"questions"_L1, QJsonArray()},
+                           {"intro"_L1, false},
+                           {"boardOpen"_L1, true}};
         const auto json = [](const QJsonObject &o) {
             return QJsonDocument(o).toJson(QJsonDocument::Compact);
         };
@@ -336,7 +344,8 @@ private slots:
         } else if (kind == u"away with a wrong tag"_s) {
             injected = wrongTag(away);
         } else {
-            injected = json({{"t"_L1, u"result"_s}, {"m"_L1, 1000000}, {"text"_L1, u"Gefälscht"_s}});
+            injected =
+                json({{"t"_L1, u"result"_s}, {"m"_L1, 1000000}, {"text"_L1, u"Gefälscht"_s}});
         }
         QVERIFY(!injected.isEmpty());
         QVERIFY(middle.inject(injected));
@@ -366,8 +375,9 @@ private slots:
                     .toBool());
         int crosses = 0;
         for (const int holdMs : {3000, 4500, 6000}) {
-            page->evaluate(u"window.holdMs = %1; document.getElementById('notice').hidden = true;"_s
-                               .arg(holdMs));
+            page->evaluate(
+                u"window.holdMs = %1; document.getElementById('notice').hidden = true;"_s.arg(
+                    holdMs));
             QVERIFY(page->tap(u"[data-do='wrongLeft']"_s));
             if (holdMs <= 3000) {
                 ++crosses;
@@ -470,9 +480,9 @@ private slots:
         QSignalSpy asked(&again.remote->server(), &RemoteServer::pairingRequested);
         if (portTaken) {
             QVERIFY(again.page().port() != before.port());
-            QVERIFY(page->waitFor(u"document.getElementById('status').textContent === '%1'"_s.arg(
-                                      restartedText),
-                                  30000));
+            QVERIFY(page->waitFor(
+                u"document.getElementById('status').textContent === '%1'"_s.arg(restartedText),
+                30000));
             keepShot(*page, u"restarted"_s);
             return;
         }

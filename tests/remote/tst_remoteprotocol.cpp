@@ -157,7 +157,7 @@ private slots:
             {{"t"_L1, u"resume"_s}, {"id"_L1, b64(QByteArray(30, 'i'))}, {"tag"_L1, tag}});
         const auto command = [&](QJsonValue n, QJsonValue m, const QString &name, QJsonValue r,
                                  QJsonValue e = 0) {
-            return QJsonObject{{"t"_L1, u"cmd"_s}, {"n"_L1, n},   {"m"_L1, m},     {"e"_L1, e},
+            return QJsonObject{{"t"_L1, u"cmd"_s}, {"n"_L1, n},   {"m"_L1, m},    {"e"_L1, e},
                                {"do"_L1, name},    {"row"_L1, r}, {"tag"_L1, tag}};
         };
         QJsonObject ageless = command(1, 1, u"next"_s, -1);
@@ -221,8 +221,7 @@ private slots:
         QTest::newRow("its age changed on the way") << 5 << v(PhoneLink::Verdict::WrongTag);
         QTest::newRow("seen a message never sent") << 6 << v(PhoneLink::Verdict::Stale);
         QTest::newRow("tapped 3 s before it arrives") << 7 << v(PhoneLink::Verdict::Accepted);
-        QTest::newRow("tapped 4.5 s before, beats in between")
-            << 8 << v(PhoneLink::Verdict::Stale);
+        QTest::newRow("tapped 4.5 s before, beats in between") << 8 << v(PhoneLink::Verdict::Stale);
         QTest::newRow("tapped 6 s before it arrives") << 9 << v(PhoneLink::Verdict::Stale);
         QTest::newRow("tapped long after the last message, arrives at once")
             << 10 << v(PhoneLink::Verdict::Accepted);
@@ -305,15 +304,14 @@ private slots:
         PhoneSide phone{key};
         const QByteArray hello = link.hello(0);
         QVERIFY(!outer(hello).contains("b"_L1)); // nothing is shared yet
-        phone.nonce = *RemoteCrypto::fromBase64Url(
-            object(hello).value("ns"_L1).toString().toLatin1(), 16);
+        phone.nonce =
+            *RemoteCrypto::fromBase64Url(object(hello).value("ns"_L1).toString().toLatin1(), 16);
         const auto bodyTaggedWith = [&](const QByteArray &message, const QByteArray &secret) {
             const QJsonObject envelope = outer(message);
             const QByteArray body = envelope.value("b"_L1).toString().toUtf8();
-            return !body.isEmpty() &&
-                   RemoteCrypto::toBase64Url(RemoteProtocol::messageTag(
-                       RemoteProtocol::outKey(secret, phone.nonce), body)) ==
-                       envelope.value("tag"_L1).toString().toLatin1();
+            return !body.isEmpty() && RemoteCrypto::toBase64Url(RemoteProtocol::messageTag(
+                                          RemoteProtocol::outKey(secret, phone.nonce), body)) ==
+                                          envelope.value("tag"_L1).toString().toLatin1();
         };
         const auto offer = link.offerPairing(phone.pairRequest(key), 0);
         QVERIFY(offer);
@@ -336,7 +334,7 @@ private slots:
     {
         const QByteArray key = RemoteCrypto::randomBytes(16);
         PairedPhone phone{RemoteCrypto::toBase64Url(RemoteCrypto::randomBytes(9)),
-                          RemoteCrypto::randomBytes(32), u"1234"_s, 1};
+                          RemoteCrypto::randomBytes(32), u"1234"_s, 1, QHostAddress()};
         for (const bool right : {false, true}) {
             PhoneLink link(key);
             const QByteArray nonce = *RemoteCrypto::fromBase64Url(

@@ -9,8 +9,8 @@
 
 #include <QFileInfo>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -54,7 +54,7 @@ std::unique_ptr<TestPhone> letIn(RemoteServer &server, const QUrl &page)
 {
     QSignalSpy asked(&server, &RemoteServer::pairingRequested);
     auto phone = std::make_unique<TestPhone>(page);
-    if (!phone->open() || !phone->pair() || !asked.wait(10000))
+    if (!phone->open() || !phone->pair() || !(!asked.isEmpty() || asked.wait(10000)))
         return nullptr;
     server.admit(asked.first().at(0).toInt());
     return phone->next(QStringLiteral("welcome")).isEmpty() ? nullptr : std::move(phone);
@@ -327,11 +327,12 @@ private slots:
         QSignalSpy asked(&server, &RemoteServer::pairingRequested);
 
         LoopbackRelay elsewhere(server.port(), QHostAddress(u"127.0.0.2"_s));
-        TestPhone thief(through(elsewhere, server.pageUrl()),
-                        server.pageUrl().adjusted(QUrl::RemovePath | QUrl::RemoveFragment).toString());
+        TestPhone thief(
+            through(elsewhere, server.pageUrl()),
+            server.pageUrl().adjusted(QUrl::RemovePath | QUrl::RemoveFragment).toString());
         QVERIFY(thief.open());
         thief.resume(phone->id, phone->secret);
-        QVERIFY(asked.wait(10000));
+        QTRY_COMPARE(asked.size(), 1);
         QCOMPARE(asked.first().at(1).toString(), phone->code);
         QCOMPARE(server.waitingRequests().value(0).returningNumber, 1);
         QVERIFY(thief.next(u"ask"_s).value("tagged"_L1).toBool());
@@ -339,11 +340,12 @@ private slots:
         QVERIFY(thief.waitClosed()); // nothing before the host decides
         QVERIFY(round.ran.isEmpty());
 
-        TestPhone again(through(elsewhere, server.pageUrl()),
-                        server.pageUrl().adjusted(QUrl::RemovePath | QUrl::RemoveFragment).toString());
+        TestPhone again(
+            through(elsewhere, server.pageUrl()),
+            server.pageUrl().adjusted(QUrl::RemovePath | QUrl::RemoveFragment).toString());
         QVERIFY(again.open());
         again.resume(phone->id, phone->secret);
-        QVERIFY(asked.wait(10000));
+        QTRY_COMPARE(asked.size(), 2);
         const int request = asked.last().at(0).toInt();
         if (admit) {
             server.admit(request);

@@ -5,10 +5,10 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -29,14 +29,15 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override
     {
-        // QMessageBox would press a button whose letter was typed alone.
+        // QMessageBox would press a button whose letter was typed alone;
+        // it may only refuse (Escape, or Enter on the default button).
         switch (event->key()) {
         case Qt::Key_Escape:
         case Qt::Key_Enter:
         case Qt::Key_Return:
         case Qt::Key_Tab:
         case Qt::Key_Backtab:
-            QDialog::keyPressEvent(event);
+            QMessageBox::keyPressEvent(event);
             return;
         default:
             event->ignore();
