@@ -290,15 +290,17 @@ private slots:
             }
         }
         QCOMPARE(byPhone.size(), byKeys.size());
+        // The handler's refusal reaches the phone, naming the phone's own
+        // buttons for what can be done.
+        const QString open = u"Die offenen Punkte wurden noch nicht verteilt."_s;
+        const QString forThePhone = open + u" Tippe zuerst „Punkte links“ oder „Punkte rechts“."_s;
         for (qsizetype i = 0; i < byKeys.size(); ++i) {
             if (i % 4 == 2 && byKeys.at(i).isEmpty())
                 continue; // the phone also says why nothing happened
-            QCOMPARE(byPhone.at(i), byKeys.at(i));
+            QCOMPARE(byPhone.at(i),
+                     i % 4 == 2 && byKeys.at(i).startsWith(open) ? forThePhone : byKeys.at(i));
         }
-        // The refusal of the handler reached the phone in the console's words.
-        // The phone names its own buttons for what can be done.
-        QVERIFY(byPhone.contains(u"Die offenen Punkte wurden noch nicht verteilt. Tippe zuerst "
-                                 u"„Punkte links“ oder „Punkte rechts“."_s));
+        QVERIFY(byPhone.contains(forThePhone));
     }
 
     void thePhoneIsToldWhyNothingHappened_data()

@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -26,7 +27,27 @@ class PairingQuestion : public QMessageBox
 public:
     using QMessageBox::QMessageBox;
 
+    // Shows the question; the window and field the host is using keep the
+    // keyboard, also where the window system activates every new window.
+    void showBeside()
+    {
+        mgiveBackTo = QApplication::activeWindow();
+        mtyping = QApplication::focusWidget();
+        show();
+        giveBack();
+        // Later activations are the host's own click.
+        QTimer::singleShot(giveBackMs, this, [this] { mgiveBackTo = nullptr; });
+    }
+
 protected:
+    bool event(QEvent *event) override
+    {
+        const bool handled = QMessageBox::event(event);
+        if (event->type() == QEvent::WindowActivate)
+            giveBack();
+        return handled;
+    }
+
     void keyPressEvent(QKeyEvent *event) override
     {
         // QMessageBox would press a button whose letter was typed alone;
@@ -43,6 +64,20 @@ protected:
             event->ignore();
         }
     }
+
+private:
+    void giveBack()
+    {
+        if (!mgiveBackTo || !isActiveWindow())
+            return;
+        mgiveBackTo->activateWindow();
+        if (mtyping)
+            mtyping->setFocus(Qt::ActiveWindowFocusReason);
+    }
+
+    static constexpr int giveBackMs = 1000;
+    QPointer<QWidget> mgiveBackTo;
+    QPointer<QWidget> mtyping;
 };
 } // namespace
 
@@ -335,15 +370,7 @@ void RemoteWindow::askHost(int requestId, const QString &code)
     });
     mquestions[requestId] = box;
     mquestionOrder.append(requestId);
-    // Whatever has the keyboard keeps it: typing goes on into its field.
-    QWidget *typing = QApplication::focusWidget();
-    QWidget *active = QApplication::activeWindow();
-    box->show();
-    if (active && QApplication::activeWindow() != active) {
-        active->activateWindow();
-        if (typing)
-            typing->setFocus(Qt::OtherFocusReason);
-    }
+    box->showBeside();
     emit statusChanged(statusText());
 }
 
