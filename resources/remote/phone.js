@@ -253,7 +253,7 @@ function askedAgain() {
   const phone = keptPhone();
   if (!phone) return lost();
   setConnection('waiting', 'Warte auf die Zulassung am Pult …');
-  showPairing('Am Pult „Zulassen“ drücken, wenn dort derselbe Code steht:', pairingCode(phone.secret), false);
+  showPairing('Drück am Pult „Zulassen“, wenn dort derselbe Code steht:', pairingCode(phone.secret), false);
   return undefined;
 }
 
@@ -267,7 +267,7 @@ function accepted(message) {
   const secret = tag(key, 'phone', nonce, pairing.publicKey, message.pub, toBase64Url(shared));
   pairing = { id: message.id, secret };
   inKey = tag(secret, 'out', nonce);
-  showPairing('Am Pult „Zulassen“ drücken, wenn dort derselbe Code steht:', pairingCode(secret), false);
+  showPairing('Drück am Pult „Zulassen“, wenn dort derselbe Code steht:', pairingCode(secret), false);
 }
 
 function welcomed(message) {
