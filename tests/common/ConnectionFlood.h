@@ -38,9 +38,12 @@ private:
             // Refilled at once, from the same address.
             QTimer::singleShot(0, this, [this, source] { open(source); });
             raw->deleteLater();
-            for (auto &held : msockets) {
-                if (held.get() == raw)
-                    (void)held.release();
+            for (auto it = msockets.begin(); it != msockets.end(); ++it) {
+                if (it->get() == raw) {
+                    (void)it->release(); // deleted later, once its signal is done
+                    msockets.erase(it);
+                    break;
+                }
             }
         });
         connect(raw, &QTcpSocket::readyRead, raw, [raw] { raw->readAll(); });
