@@ -327,9 +327,9 @@ private slots:
         QSignalSpy asked(&server, &RemoteServer::pairingRequested);
 
         LoopbackRelay elsewhere(server.port(), QHostAddress(u"127.0.0.2"_s));
-        TestPhone thief(
-            through(elsewhere, server.pageUrl()),
-            server.pageUrl().adjusted(QUrl::RemovePath | QUrl::RemoveFragment).toString());
+        const QString origin =
+            server.pageUrl().adjusted(QUrl::RemovePath | QUrl::RemoveFragment).toString();
+        TestPhone thief(through(elsewhere, server.pageUrl()), origin);
         QVERIFY(thief.open());
         thief.resume(phone->id, phone->secret);
         QTRY_COMPARE(asked.size(), 1);
@@ -340,9 +340,7 @@ private slots:
         QVERIFY(thief.waitClosed()); // nothing before the host decides
         QVERIFY(round.ran.isEmpty());
 
-        TestPhone again(
-            through(elsewhere, server.pageUrl()),
-            server.pageUrl().adjusted(QUrl::RemovePath | QUrl::RemoveFragment).toString());
+        TestPhone again(through(elsewhere, server.pageUrl()), origin);
         QVERIFY(again.open());
         again.resume(phone->id, phone->secret);
         QTRY_COMPARE(asked.size(), 2);
