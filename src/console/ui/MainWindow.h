@@ -39,7 +39,7 @@ struct ConsoleServices
     std::function<QList<NetworkChoice::Address>()> remoteAddresses = nullptr;
     KeptBoardPlace *boardPlace = nullptr; // none: the board's place is kept for this run only
     // Where a running remote control keeps its key and phones; empty: nowhere.
-    QString remoteKeepFile;
+    QString remoteKeepFile = {};
 };
 
 // The host's console: the question editor on "Vorbereiten", the board
