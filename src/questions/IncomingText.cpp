@@ -115,8 +115,32 @@ QString notTextMessage()
            u"und wird nicht gelesen."_s;
 }
 
+namespace {
+// Whether cleaning would leave `text` as it is: no break, tab or other
+// control character, nothing to trim at either end, not too long. Most
+// captions that come in are like that, and an import reads thousands.
+bool isCleanCaption(const QString &text)
+{
+    if (text.size() > QuestionRules::maxCaptionLength)
+        return false;
+    if (!text.isEmpty() && (text.front().isSpace() || text.back().isSpace()))
+        return false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (isControl(u) || isLineBreak(u))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 QString caption(const QString &text, bool *shortened)
 {
+    if (isCleanCaption(text)) {
+        if (shortened)
+            *shortened = false;
+        return text; // shares the text's characters: nothing is copied
+    }
     QString out;
     out.reserve(std::min(text.size(), QuestionRules::maxCaptionLength + 1));
     bool pendingSpace = false;

@@ -5,6 +5,7 @@
 #include "board/ui/BeamerWindow.h"
 #include "console/ui/MainMenuBar.h"
 #include "play/ui/playControl.h"
+#include "questions/QuestionSetFile.h"
 #include "questions/ui/QuestionDialogs.h"
 
 #include <QHeaderView>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QToolBar>
 
@@ -537,6 +539,33 @@ private slots:
         w.showGameNames(u"X"_s, u"Y"_s);
         QCOMPARE(f.app->gameName1, u"Die Hochzeit"_s);
         QCOMPARE(f.fileBytes(), before);
+    }
+
+    // Typing a title changes nothing in the lists: the host who scrolled away
+    // from the selected question still sees the same rows.
+    void typingATitleLeavesTheListsAsTheyAre()
+    {
+        QList<QuestionPtr> set;
+        for (int i = 0; i < 80; ++i) {
+            auto q = std::make_shared<Question>();
+            q->setCaption(u"Frage "_s + QString::number(i));
+            q->answer(u"Antwort"_s, 10);
+            set << q;
+        }
+        ConsoleFixture f(QuestionSetFile::toBytes(set, u"Hochzeit"_s, u"Quiz"_s));
+        MainWindow &w = *f.window;
+        w.prepareQuestions->setSelectedRow(1);
+        w.gameName1Field->setFocus();
+        QTRY_VERIFY(w.gameName1Field->hasFocus());
+        QScrollBar *scroll = w.prepareQuestions->verticalScrollBar();
+        QVERIFY(scroll->maximum() > 0);
+        scroll->setValue(scroll->maximum());
+        QApplication::processEvents();
+        const QImage before = w.prepareQuestions->grab().toImage();
+        QTest::keyClicks(w.gameName1Field, u"X"_s);
+        QVERIFY(f.fileBytes().contains(R"("gameName1":"HochzeitX")"));
+        QApplication::processEvents();
+        QCOMPARE(w.prepareQuestions->grab().toImage(), before);
     }
 
     void boardWindowSwapsButtonAndPanel()

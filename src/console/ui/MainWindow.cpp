@@ -429,16 +429,18 @@ void MainWindow::showGameNames(const QString &gameName1, const QString &gameName
         gameName2Field->setText(gameName2);
 }
 
+// A title is in no list: a keystroke saves it and leaves both lists (and
+// where the host has scrolled them) as they are.
 void MainWindow::gameName1Field_TextChange()
 {
     App::instance()->gameName1 = gameName1Field->text();
-    App::instance()->QuestionsChanged();
+    App::instance()->save();
 }
 
 void MainWindow::gameName2Field_TextChange()
 {
     App::instance()->gameName2 = gameName2Field->text();
-    App::instance()->QuestionsChanged();
+    App::instance()->save();
 }
 
 void MainWindow::playOpenWindow_Action()
