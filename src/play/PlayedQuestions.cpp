@@ -31,3 +31,21 @@ int PlayedQuestions::nextUnplayed(const QList<QuestionPtr> &questions) const
     }
     return -1;
 }
+
+QList<qint64> PlayedQuestions::rowsIn(const QList<QuestionPtr> &questions) const
+{
+    QList<qint64> rows;
+    qint64 last = -1;
+    for (const QuestionPtr &question : mkeptAlive) {
+        const qint64 row = questions.indexOf(question);
+        if (row < 0)
+            continue;
+        if (question.get() == mlast)
+            last = row;
+        else
+            rows.append(row);
+    }
+    if (last >= 0)
+        rows.append(last);
+    return rows;
+}
