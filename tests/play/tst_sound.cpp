@@ -6,6 +6,7 @@
 #include "board/ui/PcmSoundLibrary.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QSlider>

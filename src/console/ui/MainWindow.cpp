@@ -453,8 +453,9 @@ void MainWindow::playOpenWindow_Action()
     connect(window, &BeamerWindow::boardResized, this, &MainWindow::boardSizeChanged);
     connect(window, &BeamerWindow::placeChanged, this, &MainWindow::keepBoardPlace);
     connect(window, &BeamerWindow::lostScreenChanged, this, &MainWindow::showBoardPlace);
-    // Quitting works with the board in front too.
-    auto *quit = new QShortcut(QKeySequence::Quit, window);
+    // Quitting works with the board in front too: Ctrl+Q, as the console's
+    // menu has it on the desktops the program runs on.
+    auto *quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), window);
     connect(quit, &QShortcut::activated, MainMenuBar::shared()->FileQuit, &QAction::trigger);
     // Back where the host put the last one, in this run or an earlier one.
     window->showAt(mboardPlacement);
