@@ -1,5 +1,7 @@
 #include "PlayedQuestions.h"
 
+#include <algorithm>
+
 void PlayedQuestions::markPlayed(const QuestionPtr &question)
 {
     if (!question)
@@ -45,6 +47,10 @@ QList<qint64> PlayedQuestions::rowsIn(const QList<QuestionPtr> &questions) const
         else
             rows.append(row);
     }
+    // In the set's order, whatever the order of play: only which ones were
+    // played and the one played last matter, and a round put back writes
+    // the same bytes as the round it came from.
+    std::sort(rows.begin(), rows.end());
     if (last >= 0)
         rows.append(last);
     return rows;

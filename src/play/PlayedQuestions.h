@@ -20,8 +20,9 @@ public:
     // question has been played.
     int nextUnplayed(const QList<QuestionPtr> &questions) const;
 
-    // The rows in `questions` of the played questions, the one played last
-    // at the end; played questions no longer in the set are left out.
+    // The rows in `questions` of the played questions in ascending order,
+    // but the one played last at the end; played questions no longer in the
+    // set are left out.
     QList<qint64> rowsIn(const QList<QuestionPtr> &questions) const;
 
 private:

@@ -25,7 +25,7 @@ struct RoundState
     QString logoLabel1Text;
     QString logoLabel2Text;
     // Positions in the question set of the questions that have been on the
-    // board, the one played last at the end. Files of earlier versions do
+    // board, ascending, but the one played last at the end. Files of earlier versions do
     // not have it: nothing played.
     QList<qint64> playedQuestions;
 
