@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTimer>
 #include <QWindow>
@@ -246,8 +247,10 @@ void MainWindow::connectHandlers()
     connect(surveyButton, &QPushButton::clicked, mfileActions, &QuestionFileActions::openSurvey);
     connect(bar->FileSurvey, &QAction::triggered, mfileActions, &QuestionFileActions::openSurvey);
     connect(playOpenWindow, &QPushButton::clicked, this, &MainWindow::playOpenWindow_Action);
-    // From the menu, a board window that is open already comes to the front.
+    // From the menu, a board window that is open already comes to the front,
+    // and the play tab with it: the round's keys act while it shows.
     connect(bar->BeamerOpenWindow, &QAction::triggered, this, [this] {
+        mainPanel->setCurrentWidget(mplayTab);
         playOpenWindow_Action();
         mbeamerWindow->raise();
     });
@@ -453,6 +456,10 @@ void MainWindow::playOpenWindow_Action()
     connect(window, &BeamerWindow::boardResized, this, &MainWindow::boardSizeChanged);
     connect(window, &BeamerWindow::placeChanged, this, &MainWindow::keepBoardPlace);
     connect(window, &BeamerWindow::lostScreenChanged, this, &MainWindow::showBoardPlace);
+    // Quitting works with the board in front too: Ctrl+Q, as the console's
+    // menu has it on the desktops the program runs on.
+    auto *quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), window);
+    connect(quit, &QShortcut::activated, MainMenuBar::shared()->FileQuit, &QAction::trigger);
     // Back where the host put the last one, in this run or an earlier one.
     window->showAt(mboardPlacement);
     showBoardPlace();

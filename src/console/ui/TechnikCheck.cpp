@@ -289,7 +289,12 @@ void TechnikCheck::rebuildScreenButtons()
     const auto screens = QGuiApplication::screens();
     for (int i = 0; i < screens.size(); ++i) {
         QScreen *screen = screens.at(i);
-        auto *button = new QPushButton(u"Beamer auf Bildschirm %1, Vollbild"_s.arg(i + 1), this);
+        // The number of its sign, and the name the board's menu and the
+        // note about a missing screen use.
+        auto *button =
+            new QPushButton(u"Beamer auf Bildschirm %1 „%2“ (%3), Vollbild"_s.arg(i + 1).arg(
+                                screen->name(), resolutionOf(*screen)),
+                            this);
         button->setToolTip(u"%1 (%2)"_s.arg(screen->name(), resolutionOf(*screen)));
         // A screen that changes its resolution is shown anew.
         connect(screen, &QScreen::geometryChanged, button,
