@@ -207,7 +207,7 @@ private slots:
             QVERIFY(f.resize(50'000'000));
         }
         QCOMPARE(QuestionImport::fromFile(big).error,
-                 u"Die Datei ist zu groß, um importiert zu werden (mehr als 32 MiB)."_s);
+                 u"Die Datei ist zu groß, um importiert zu werden (größer als 32 MB)."_s);
         QCOMPARE(QuestionImport::fromFile(tmp.filePath(u"fehlt.csv"_s)).error,
                  u"Die Datei konnte nicht geöffnet werden."_s);
         QVERIFY(QuestionImport::fromFile(tmp.path())
@@ -363,6 +363,25 @@ private slots:
         QCOMPARE(csv.sliced(csv.indexOf("\r\n") + 2),
                  QByteArray("'=1+1;1;\"'=HYPERLINK(\"\"http://x\"\";\"\"klick\"\")\";40;"
                             "'@SUM(1);30;'-2+3;20;'+1+1;10;''=schon markiert;5\r\n"));
+        const QuestionImport::Result back = QuestionImport::fromBytes(csv);
+        QCOMPARE(back.error, QString());
+        QCOMPARE(describe(back.questions), QStringList{describe(*q)});
+        QCOMPARE(QuestionExport::toCsv(back.questions), csv);
+    }
+
+    // A text that a spreadsheet would read as a signed number keeps its
+    // sign: "+1" is written as text and comes back as "+1", not as 1.
+    void csvExportKeepsSignedTexts()
+    {
+        auto q = std::make_shared<Question>();
+        q->setCaption(u"+1"_s);
+        q->answer(u"+1"_s, 40);
+        q->answer(u"-2"_s, 30);
+        q->answer(u"+1,5"_s, 20);
+        q->answer(u"1"_s, 10);
+        const QByteArray csv = QuestionExport::toCsv({q});
+        QCOMPARE(csv.sliced(csv.indexOf("\r\n") + 2),
+                 QByteArray("'+1;1;'+1;40;'-2;30;'+1,5;20;1;10;;\r\n"));
         const QuestionImport::Result back = QuestionImport::fromBytes(csv);
         QCOMPARE(back.error, QString());
         QCOMPARE(describe(back.questions), QStringList{describe(*q)});
