@@ -10,6 +10,7 @@
 // `make monkey` runs a new seed for a long time. A seed that once found a
 // fault stays in the table of fixedSeeds.
 #include "ConsoleFixture.h"
+#include "ModalAnswerer.h"
 #include "console/ui/MainMenuBar.h"
 #include "questions/QuestionSetFile.h"
 #include "remote/NetworkChoice.h"
@@ -31,6 +32,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTabWidget>
 #include <QThread>
 #include <QTimer>
@@ -200,6 +202,8 @@ public:
     }
 
     QString broken;
+    // The kinds of window the monkey acted in.
+    QSet<QString> windowsSeen;
 
 private:
     void tick()
@@ -296,6 +300,7 @@ private:
         QWidget *window = randomWindow();
         if (!window)
             return;
+        windowsSeen.insert(QString::fromLatin1(window->metaObject()->className()));
         if (auto *files = qobject_cast<QFileDialog *>(window))
             return answerFileDialog(files);
         if (auto *print = qobject_cast<QPrintDialog *>(window))
@@ -508,9 +513,13 @@ void runMonkey(quint32 seed)
              qPrintable(u"seed %1: %2 after\n  %3"_s.arg(seed).arg(monkey.broken, lastActions())));
     QVERIFY2(!QApplication::activeModalWidget(), "a modal window stayed open");
     QCOMPARE(QuestionSetFile::parse(f.fileBytes()).problem, QuestionSetFile::Problem::None);
-    qInfo("monkey: seed %u, %d actions, %lld questions", seed, actions,
-          qlonglong(f.app->questions.size()));
-    // Every window but the console goes, as when the host quits.
+    QStringList seen(monkey.windowsSeen.cbegin(), monkey.windowsSeen.cend());
+    seen.sort();
+    qInfo("monkey: seed %u, %d actions, %lld questions, in %s", seed, actions,
+          qlonglong(f.app->questions.size()), qPrintable(seen.join(u", "_s)));
+    // Every window but the console goes, as when the host quits; what asks
+    // first is answered.
+    ModalAnswerer answerer;
     const auto windows = QApplication::topLevelWidgets();
     for (QWidget *w : windows) {
         if (w != f.window && w->isVisible())
