@@ -14,6 +14,7 @@
 #include "questions/BackgroundWriter.h"
 #include "questions/DataFolderLock.h"
 #include "questions/NumberText.h"
+#include "remote/RemoteKeep.h"
 
 #include <QApplication>
 #include <QNetworkAccessManager>
@@ -82,7 +83,7 @@ void endWithTheSession(App &app, MainWindow &window)
 
 // Offers the round a previous run left behind; the host decides once.
 void offerLeftoverRound(RoundFile &roundFile, const std::optional<RoundState> &leftover,
-                        MainWindow &window)
+                        MainWindow &window, const QString &remoteKeepFile)
 {
     bool restore = false;
     if (leftover) {
@@ -93,8 +94,11 @@ void offerLeftoverRound(RoundFile &roundFile, const std::optional<RoundState> &l
                                                   NumberText::decimal(leftover->rightPoints)),
             u"Wiederherstellen"_s, u"Neu beginnen"_s, true);
     }
-    if (!restore)
+    if (!restore) {
         roundFile.discard();
+        // A remote left running belongs to the show that is not put back.
+        RemoteKeep::remove(remoteKeepFile);
+    }
     roundFile.startRecording();
     if (restore) {
         window.playControl1->restoreRound(*leftover);
@@ -142,6 +146,7 @@ int runProgram(QApplication &application, const QString &dataFolder,
     ConsoleServices services{&sounds, &network, QUrl(QString::fromUtf16(BuildConfig::updateUrl)),
                              QUrl(QString::fromUtf16(BuildConfig::homepageUrl)), &roundFile};
     services.boardPlace = &boardPlace;
+    services.remoteKeepFile = RemoteKeep::filePath(dataFolder);
     std::unique_ptr<MainWindow> window;
     // Also while the start's own messages are open.
     QObject::connect(&lock, &DataFolderLock::showRequested, &app,
@@ -158,7 +163,7 @@ int runProgram(QApplication &application, const QString &dataFolder,
         if (panel)
             panel->preloadSounds();
     });
-    offerLeftoverRound(roundFile, leftover, *window);
+    offerLeftoverRound(roundFile, leftover, *window, services.remoteKeepFile);
 
     if (whenShown)
         QTimer::singleShot(0, &application, whenShown);
