@@ -553,7 +553,8 @@ private slots:
         if (qEnvironmentVariableIsSet("MONKEY_SOAK"))
             return;
         // Every seed that once found a fault stays here.
-        for (quint32 seed : {20261213u, 7u})
+        // 762977384: a huge pasted line held the survey window for minutes.
+        for (quint32 seed : {20261213u, 7u, 762977384u})
             QTest::newRow(qPrintable(QString::number(seed))) << seed;
     }
     void fixedSeeds()

@@ -8,6 +8,7 @@
 #include "console/ui/MainMenuBar.h"
 #include "play/ui/playControl.h"
 #include "questions/IncomingText.h"
+#include "questions/QuestionRules.h"
 #include "questions/QuestionSetFile.h"
 #include "questions/ui/QuestionDialogs.h"
 #include "survey/ui/SurveyWindow.h"
@@ -68,8 +69,12 @@ private slots:
         QTest::newRow("only formatted text") << Clipboard::Html << QString() << QString();
         QTest::newRow("text with NUL")
             << Clipboard::NulText << u"ab"_s << u"a"_s + QChar(0) + u"b"_s;
-        QTest::newRow("huge text") << Clipboard::Huge << u"Torte"_s.repeated(20000)
-                                   << u"Torte"_s.repeated(20000).left(32767);
+        // The box cuts a line at twice the caption's limit: no layout of a
+        // line this long holds the window.
+        QTest::newRow("huge line")
+            << Clipboard::Huge
+            << u"Torte"_s.repeated(20000).left(2 * QuestionRules::maxCaptionLength)
+            << u"Torte"_s.repeated(20000).left(32767);
         QTest::newRow("lines") << Clipboard::Lines << u"Torte\nBuffet\n"_s
                                << u"Torte\r\nBuffet\n"_s;
     }

@@ -16,11 +16,20 @@ class PlainTextField : public QPlainTextEdit
 public:
     using QPlainTextEdit::QPlainTextEdit;
 
+    // Pasted or dropped lines longer than this are cut to it (0: no limit).
+    // A line of hundreds of thousands of characters would hold the window
+    // for minutes while Qt lays it out.
+    void setLineLimit(qsizetype limit) { mlineLimit = limit; }
+
     // The text a paste or a drop of `source` inserts: its plain text without
-    // NUL characters; empty when it has none (or there is no source at all).
-    static QString insertedText(const QMimeData *source);
+    // NUL characters, each line cut to `lineLimit` (0: no limit); empty when
+    // it has none (or there is no source at all).
+    static QString insertedText(const QMimeData *source, qsizetype lineLimit = 0);
 
 protected:
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
+
+private:
+    qsizetype mlineLimit = 0;
 };

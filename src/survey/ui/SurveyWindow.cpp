@@ -83,7 +83,11 @@ SurveyWindow::SurveyWindow(QWidget *parent) : QWidget(parent, Qt::Window)
 
     // Left: the raw answers.
     auto *inputPanel = new QWidget(this);
-    answersTextField = new PlainTextField(inputPanel);
+    auto *answersBox = new PlainTextField(inputPanel);
+    // Every answer is shortened to the caption's limit when counted; twice
+    // that keeps what counting needs and the box quick.
+    answersBox->setLineLimit(2 * QuestionRules::maxCaptionLength);
+    answersTextField = answersBox;
     answersTextField->setObjectName(u"answersTextField"_s);
     answersTextField->setPlaceholderText(u"Antworten hier einfügen, eine pro Zeile"_s);
     countButton = button(u"Auszählen"_s, "countButton", inputPanel);
