@@ -424,6 +424,7 @@ private slots:
         // In front of the host, the box opens over the survey window.
         survey->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(survey));
+        QTRY_COMPARE(QApplication::activeWindow(), survey);
         QVERIFY(!loadSurveyFile(*survey, path));
         QCOMPARE(answerer.texts, QStringList{message});
     }
