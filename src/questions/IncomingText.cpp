@@ -184,4 +184,17 @@ QString shortenedNote(const QString &shortenedCaption)
         .arg(shortenedCaption.left(40) + (shortenedCaption.size() > 40 ? u"…"_s : QString()));
 }
 
+QString cleaningNote(const QString &typed)
+{
+    bool shortened = false;
+    const QString clean = caption(typed, &shortened);
+    if (shortened)
+        return u"Wird beim Speichern auf %1 Zeichen gekürzt."_s.arg(
+            QuestionRules::maxCaptionLength);
+    if (clean != typed.trimmed())
+        return u"Beim Speichern werden Zeilenumbrüche und Tabs zu Leerzeichen, "
+               u"Steuerzeichen entfallen."_s;
+    return {};
+}
+
 } // namespace IncomingText

@@ -149,7 +149,7 @@ private slots:
         columns();
         row("", "windowTitle", u"Regiemonitor"_s);
         row("questionLabel", "text", u"Fragen"_s);
-        row("prepareQuestions", "toolTip", u"100 Leute haben wir gefragt..."_s);
+        row("prepareQuestions", "toolTip", u"100 Leute haben wir gefragt …"_s);
         row("questionDeleteButton", "text", u"Löschen"_s);
         row("questionEditButton", "text", u"Bearbeiten"_s);
         row("questionAddButton", "text", u"Hinzufügen"_s);
@@ -385,7 +385,7 @@ private slots:
         w.prepareQuestions->setSelectedRow(row);
         ModalAnswerer answerer(choice);
         QTest::mouseClick(w.questionDeleteButton, Qt::LeftButton);
-        QCOMPARE(answerer.texts, QStringList{u"Möchtest Du die Frage löschen?"_s});
+        QCOMPARE(answerer.texts, QStringList{u"Möchtest du die Frage löschen?"_s});
         QCOMPARE(answerer.informativeTexts,
                  QStringList{u"Die Frage und entsprechenden Antworten werden gelöscht."_s});
         QCOMPARE(captions(*f.app), remaining);
@@ -413,7 +413,7 @@ private slots:
         w.prepareAnswer->setSelectedRow(1);
         ModalAnswerer answerer(u"Löschen"_s);
         w.answerDeleteButton_Action();
-        QCOMPARE(answerer.texts, QStringList{u"Möchtest Du die Antwort löschen?"_s});
+        QCOMPARE(answerer.texts, QStringList{u"Möchtest du die Antwort löschen?"_s});
         QCOMPARE(answerer.informativeTexts, QStringList{QString()});
         QCOMPARE(w.prepareQuestions->selectedRow(), 0);
         QCOMPARE(w.prepareAnswer->rowCount(), 3);
@@ -444,7 +444,7 @@ private slots:
         QCOMPARE(w.findChild<QuestionWindow *>()->questionIndex(), 2);
         w.findChild<QuestionWindow *>()->close();
         w.prepareQuestions_ContextualMenuAction(items.at(1));
-        QCOMPARE(answerer.texts, QStringList{u"Möchtest Du die Frage löschen?"_s});
+        QCOMPARE(answerer.texts, QStringList{u"Möchtest du die Frage löschen?"_s});
 
         QMenu answerMenu;
         w.prepareAnswer_ConstructContextualMenu(answerMenu);

@@ -10,6 +10,7 @@
 #include "board/KeptBoardPlace.h"
 #include "board/ui/BeamerWindow.h"
 #include "common/ui/MessageBox.h"
+#include "common/ui/ScreenRoom.h"
 #include "common/ui/TWListbox.h"
 #include "console/WindowBeside.h"
 #include "play/ui/playControl.h"
@@ -68,6 +69,18 @@ void MainWindow::Layout()
     content->setMaximumSize(32000, 32000);
     setCentralWidget(content);
     resize(designSize.width(), designSize.height() + menuBar()->sizeHint().height());
+}
+
+void MainWindow::fitOnScreen(const QScreen *screen)
+{
+    const QRect room = ScreenRoom::forContent(screen);
+    if (room.isEmpty())
+        return;
+    const int menu = menuBar()->sizeHint().height();
+    QWidget *content = centralWidget();
+    content->setMinimumSize(content->minimumSize().boundedTo(room.size() - QSize(0, menu)));
+    ScreenRoom::fit(this, {designSize.width(), designSize.height() + menu}, screen);
+    ScreenRoom::keepOnScreen(this);
 }
 
 void MainWindow::createControls()
@@ -136,7 +149,7 @@ void MainWindow::createPrepareTab()
     questionLabel = addLabel("questionLabel", u"Fragen"_s, {40, 50, 100, 40}, L | T, true, 20);
     prepareQuestions = new TWListbox({u"Frage"_s, u"Punktemultiplikator"_s}, -1, mprepareTab);
     named(prepareQuestions, "prepareQuestions");
-    prepareQuestions->setToolTip(u"100 Leute haben wir gefragt..."_s);
+    prepareQuestions->setToolTip(u"100 Leute haben wir gefragt …"_s);
     prepareQuestions->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     prepareQuestions->horizontalHeader()->setStretchLastSection(true);
     prepareQuestions->setColumnWidth(0, 300);

@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 #include "board/ui/BeamerWindow.h"
 #include "board/ui/beamerControl.h"
+#include "common/ui/ScreenRoom.h"
 #include "play/ui/playControl.h"
 
 #include <QCloseEvent>
@@ -135,6 +136,7 @@ TechnikCheck::TechnikCheck(MainWindow &console, QWidget *parent)
     rebuildScreenButtons();
     refreshCutTexts();
     resize(560, 520);
+    ScreenRoom::keepOnScreen(this);
 }
 
 TechnikCheck::~TechnikCheck()
