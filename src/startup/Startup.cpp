@@ -15,6 +15,7 @@
 #include "questions/BackgroundWriter.h"
 #include "questions/DataFolderLock.h"
 #include "questions/NumberText.h"
+#include "remote/RemoteKeep.h"
 
 #include <QApplication>
 #include <QDir>
@@ -59,7 +60,8 @@ bool startBesideSilentHolder(const DataFolderLock &lock)
 
 // Offers the round a previous run left behind; the host decides once.
 void offerLeftoverRound(RoundFile &roundFile, const std::optional<RoundState> &leftover,
-                        MainWindow &window, const SessionEnd &sessionEnd)
+                        MainWindow &window, const QString &remoteKeepFile,
+                        const SessionEnd &sessionEnd)
 {
     bool restore = false;
     if (leftover) {
@@ -72,8 +74,11 @@ void offerLeftoverRound(RoundFile &roundFile, const std::optional<RoundState> &l
     }
     if (sessionEnd.ended())
         return; // ended while asking: the round stays for the next start
-    if (!restore)
+    if (!restore) {
         roundFile.discard();
+        // A remote left running belongs to the show that is not put back.
+        RemoteKeep::remove(remoteKeepFile);
+    }
     roundFile.startRecording();
     if (restore) {
         window.playControl1->restoreRound(*leftover);
@@ -136,6 +141,7 @@ int runProgram(QApplication &application, const QString &dataFolder,
     ConsoleServices services{&sounds, &network, QUrl(QString::fromUtf16(BuildConfig::updateUrl)),
                              QUrl(QString::fromUtf16(BuildConfig::homepageUrl)), &roundFile};
     services.boardPlace = &boardPlace;
+    services.remoteKeepFile = RemoteKeep::filePath(dataFolder);
     std::unique_ptr<MainWindow> window;
     // Also while the start's own messages are open.
     QObject::connect(&lock, &DataFolderLock::showRequested, &app,
@@ -151,7 +157,7 @@ int runProgram(QApplication &application, const QString &dataFolder,
         if (panel)
             panel->preloadSounds();
     });
-    offerLeftoverRound(roundFile, leftover, *window, sessionEnd);
+    offerLeftoverRound(roundFile, leftover, *window, services.remoteKeepFile, sessionEnd);
 
     if (whenShown)
         QTimer::singleShot(0, &application, whenShown);
