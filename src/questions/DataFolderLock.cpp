@@ -11,6 +11,7 @@
 #include <QLocalSocket>
 #include <QSysInfo>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
@@ -165,8 +166,16 @@ void DataFolderLock::acceptConnection()
             peer.uid == ::getuid()) {
             show = true;
             // The reply is what tells the start that this program is alive.
+            // The start closes the connection once it has read it (closing
+            // here could let the end arrive before the reply is read).
             socket->write("shown\n");
             socket->flush();
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            QTimer::singleShot(5000, socket, [socket] {
+                socket->abort();
+                socket->deleteLater();
+            });
+            continue;
         }
         socket->disconnectFromServer();
         socket->deleteLater();

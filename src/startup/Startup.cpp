@@ -150,8 +150,9 @@ int runProgram(QApplication &application, const QString &dataFolder,
         window = std::make_unique<MainWindow>(services);
         return window.get();
     });
-    QObject::connect(window.get(), &MainWindow::closed, &application, &QCoreApplication::quit);
+    // Before the quit below: the console's own quit is no end from outside.
     SessionEnd sessionEnd(app, *window);
+    QObject::connect(window.get(), &MainWindow::closed, &application, &QCoreApplication::quit);
     // Once the console shows, get the sound system ready for the first cue.
     new AfterFirstPaint(window.get(), [panel = QPointer(window->playControl1)] {
         if (panel)

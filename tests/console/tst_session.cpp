@@ -216,6 +216,8 @@ private slots:
         startProgram(first, home.path());
         QTRY_VERIFY_WITH_TIMEOUT(reachable(folder), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(folder + u"/database.dat"_s), 30000);
+        // Running, and past its start's work: it replies.
+        QTRY_VERIFY_WITH_TIMEOUT(DataFolderLock(folder).askHolderToShow(500), 30000);
         QTest::qWait(1500); // the first start has written its set twice by now
         const QStringList before = snapshot(home.path());
 
