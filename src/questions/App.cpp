@@ -134,9 +134,9 @@ void App::keepOriginalFile(QString message)
         blockSaving(u"Die Datei konnte beim Start nicht vollständig gelesen und nicht "
                     u"beiseitegelegt werden; damit sie nicht verloren geht, wird nichts "
                     u"gespeichert."_s);
-        message += u"\n\nVon der Datei konnte keine Sicherungskopie angelegt werden. Damit sie "
-                   u"nicht verloren geht, speichert das Programm bis zum nächsten Start keine "
-                   u"Änderungen."_s;
+        message += u"\n\nVon der Datei\n"_s + QDir::toNativeSeparators(filePath()) +
+                   u"\nkonnte keine Sicherungskopie angelegt werden. Damit sie nicht verloren "
+                   u"geht, speichert das Programm bis zum nächsten Start keine Änderungen."_s;
     } else {
         message += u"\n\nEine unveränderte Kopie der Datei liegt unter:\n"_s +
                    QDir::toNativeSeparators(copy) +
@@ -178,6 +178,15 @@ QString App::writeUnstoredSetAside(const QDateTime &now)
     return {};
 }
 
+QString App::keepUnstoredSet(int waitMs, const QDateTime &now)
+{
+    const bool idle = !mwriter || mwriter->waitForIdle(waitMs);
+    // A write that hangs may never land: a change in it counts as unstored.
+    if (!munstoredChanges && (idle || !mwriteIsChange))
+        return {};
+    return writeUnstoredSetAside(now);
+}
+
 void App::blockSaving(const QString &reason)
 {
     msavingBlocked = true;
@@ -212,6 +221,7 @@ bool App::writeFile(const QByteArray &bytes)
     }
     if (bytes == mstoredBytes)
         return true;
+    emit aboutToWrite();
     // A failed write leaves the old file as it was and shows in the
     // console's warning bar; the next change tries again.
     if (mwriter && QDir().mkpath(mdataFolder)) {

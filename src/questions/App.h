@@ -104,6 +104,16 @@ public:
     // set as "database.dat.unsaved-<date>-<time>" beside the file, or else
     // in the home folder. Returns where, or an empty string.
     QString writeUnstoredSetAside(const QDateTime &now = QDateTime::currentDateTime());
+    // Where the program ends without the host (a shutdown, a signal): waits
+    // up to `waitMs` for the writes in flight and, when the set is still not
+    // stored, writes it aside as writeUnstoredSetAside() does. Returns where,
+    // or an empty string when the file holds the set.
+    QString keepUnstoredSet(int waitMs, const QDateTime &now = QDateTime::currentDateTime());
+
+signals:
+    // The set is about to be written into the data folder (which may have
+    // to be made again): whoever guards the folder checks its hold on it.
+    void aboutToWrite();
 
 private:
     // Keeps the file's bytes aside before it is rewritten and tells the

@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <chrono>
+
 BackgroundWriter::BackgroundWriter(WriteFunction write, QObject *parent)
     : QObject(parent), mwrite(write ? std::move(write) : &QuestionSetFile::writeAtomically)
 {
@@ -50,6 +52,18 @@ void BackgroundWriter::waitForIdle()
         mdone.wait(lock, [this] { return mjobs.empty() && !mbusy; });
     }
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+bool BackgroundWriter::waitForIdle(int timeoutMs)
+{
+    bool idle = false;
+    {
+        std::unique_lock lock(mmutex);
+        idle = mdone.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                              [this] { return mjobs.empty() && !mbusy; });
+    }
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    return idle;
 }
 
 void BackgroundWriter::run()

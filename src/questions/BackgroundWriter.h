@@ -39,6 +39,9 @@ public:
     // outcomes (written()) before it returns. Only on the writer's thread
     // of creation.
     void waitForIdle();
+    // The same for at most `timeoutMs`; false when a job was still running
+    // or waiting then (a disk that hangs). The outcomes known are delivered.
+    bool waitForIdle(int timeoutMs);
 
 signals:
     // The outcome of a write, on the thread that created the writer. A

@@ -11,6 +11,7 @@
 #include <QLocalSocket>
 #include <QSysInfo>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
@@ -55,6 +56,15 @@ QString DataFolderLock::serverName(const QString &folder)
     return QDir::tempPath() + u'/' + name;
 }
 
+namespace {
+constexpr int openFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+bool sameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+} // namespace
+
 DataFolderLock::Outcome DataFolderLock::acquire()
 {
     if (mfd >= 0)
@@ -63,15 +73,30 @@ DataFolderLock::Outcome DataFolderLock::acquire()
         return Outcome::Unavailable;
     const QByteArray name = QFile::encodeName(lockPath());
     for (int attempt = 0; attempt < 20; ++attempt) {
-        const int fd =
-            ::open(name.constData(),
-                   O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
-        if (fd < 0)
-            return Outcome::Unavailable;
+        int fd = ::open(name.constData(), O_RDWR | O_CREAT | openFlags, 0644);
+        const bool writable = fd >= 0;
+        // Another user's file, or one made read-only: flock() needs no more
+        // than a descriptor to read.
+        if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+            fd = ::open(name.constData(), O_RDONLY | openFlags);
         struct stat opened = {};
-        if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        if (fd >= 0 && ::fstat(fd, &opened) != 0) {
             ::close(fd);
             return Outcome::Unavailable;
+        }
+        if (fd < 0 || !S_ISREG(opened.st_mode)) {
+            if (fd >= 0)
+                ::close(fd);
+            struct stat there = {};
+            if (::lstat(name.constData(), &there) != 0)
+                return Outcome::Unavailable; // nothing there, and nothing can be made
+            if (S_ISDIR(there.st_mode))
+                return Outcome::NameTaken;
+            // A file that cannot be opened, a pipe, a link: only a name,
+            // which a new lock file replaces.
+            if (::unlink(name.constData()) != 0)
+                return Outcome::Unavailable;
+            continue;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;
@@ -81,28 +106,52 @@ DataFolderLock::Outcome DataFolderLock::acquire()
         // The last holder may have removed the file between our open and
         // our lock: then the lock is on a file nobody else will find.
         struct stat named = {};
-        if (::stat(name.constData(), &named) != 0 || named.st_dev != opened.st_dev ||
-            named.st_ino != opened.st_ino) {
+        if (::stat(name.constData(), &named) != 0 || !sameFile(named, opened)) {
             ::close(fd);
             continue;
         }
         mfd = fd;
+        mwasHeld = true;
         // For the host's eyes only, in the layout other lock files use.
         const QByteArray content = QByteArray::number(QCoreApplication::applicationPid()) +
                                    "\nregiemonitor\n" + QSysInfo::machineHostName().toUtf8() + '\n';
-        if (::ftruncate(fd, 0) != 0 ||
-            ::pwrite(fd, content.constData(), size_t(content.size()), 0) != content.size())
+        if (writable &&
+            (::ftruncate(fd, 0) != 0 ||
+             ::pwrite(fd, content.constData(), size_t(content.size()), 0) != content.size()))
             qWarning("The lock file of the data folder could not be filled in.");
-
-        // A socket left by a program that died would block listen(); with
-        // the lock held it can only be such a leftover.
-        const QString server = serverName(mfolder);
-        QLocalServer::removeServer(server);
-        mserver.setSocketOptions(QLocalServer::UserAccessOption);
-        mserver.listen(server); // without it the program runs, only not raised by later starts
+        listen();
         return Outcome::Acquired;
     }
     return Outcome::Unavailable;
+}
+
+void DataFolderLock::listen()
+{
+    if (mserver.isListening())
+        return;
+    // A socket left by a program that died would block listen(); with the
+    // lock held it can only be such a leftover.
+    const QString server = serverName(mfolder);
+    QLocalServer::removeServer(server);
+    mserver.setSocketOptions(QLocalServer::UserAccessOption);
+    mserver.listen(server); // without it the program runs, only not raised by later starts
+}
+
+void DataFolderLock::keepHeld()
+{
+    if (!mwasHeld)
+        return;
+    if (mfd >= 0) {
+        struct stat held = {};
+        struct stat named = {};
+        if (::fstat(mfd, &held) == 0 &&
+            ::stat(QFile::encodeName(lockPath()).constData(), &named) == 0 && sameFile(held, named))
+            return;
+        ::close(mfd);
+        mfd = -1;
+    }
+    if (acquire() != Outcome::Acquired)
+        qWarning("The data folder was made again, but its lock could not be taken again.");
 }
 
 void DataFolderLock::acceptConnection()
@@ -114,8 +163,20 @@ void DataFolderLock::acceptConnection()
         socklen_t size = sizeof(peer);
         if (::getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) ==
                 0 &&
-            peer.uid == ::getuid())
+            peer.uid == ::getuid()) {
             show = true;
+            // The reply is what tells the start that this program is alive.
+            // The start closes the connection once it has read it (closing
+            // here could let the end arrive before the reply is read).
+            socket->write("shown\n");
+            socket->flush();
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            QTimer::singleShot(5000, socket, [socket] {
+                socket->abort();
+                socket->deleteLater();
+            });
+            continue;
+        }
         socket->disconnectFromServer();
         socket->deleteLater();
     }
@@ -127,14 +188,19 @@ bool DataFolderLock::askHolderToShow(int timeoutMs) const
 {
     // The holder listens only a moment after it took the lock.
     const QDeadlineTimer deadline(timeoutMs);
+    const auto remaining = [&] { return int(std::max<qint64>(deadline.remainingTime(), 0)); };
     do {
         QLocalSocket socket;
         socket.connectToServer(serverName(mfolder));
-        if (socket.waitForConnected(int(std::max<qint64>(deadline.remainingTime(), 0)))) {
+        if (socket.waitForConnected(remaining())) {
             socket.write("show\n");
-            socket.waitForBytesWritten(timeoutMs);
-            socket.disconnectFromServer();
-            return true;
+            socket.flush();
+            // The kernel takes a connection for a program that is stopped
+            // or hung as well: only its reply shows that it runs.
+            while (!socket.canReadLine() && socket.waitForReadyRead(remaining())) {
+            }
+            if (socket.canReadLine() && socket.readLine() == "shown\n")
+                return true;
         }
         QThread::msleep(50);
     } while (!deadline.hasExpired());

@@ -15,7 +15,11 @@
 // the process that held it, however it ended. So a lock file whose holder is
 // gone (killed, not yet reaped, or a file copied from another laptop, empty
 // or garbled) is taken over at once: no process holds it, which is the
-// proof. What the file says is only shown to the host.
+// proof. What the file says is only shown to the host. The lock needs only
+// a descriptor of the file, so a lock file of another user or one made
+// read-only (a restored backup) locks as well; one that cannot be opened at
+// all, or something else of that name (a pipe, a link), is replaced by a new
+// file. A folder of that name is the host's and stays: no lock, no start.
 class DataFolderLock : public QObject
 {
     Q_OBJECT
@@ -25,6 +29,7 @@ public:
         Acquired,      // this program owns the folder now
         HeldElsewhere, // another running program owns it
         Unavailable,   // no lock can be made here (e.g. a read-only folder)
+        NameTaken,     // a folder stands where the lock file belongs
     };
 
     // What the lock file says of the program that holds it.
@@ -44,8 +49,15 @@ public:
     bool isLocked() const { return mfd >= 0; }
 
     // Asks the program that holds the lock to show its console, trying for
-    // up to `timeoutMs` (it may be starting). False when it did not answer.
+    // up to `timeoutMs` (it may be starting). True only when it replied: a
+    // stopped or hung program's socket still takes a connection. False
+    // when it did not answer.
     bool askHolderToShow(int timeoutMs = 2000) const;
+
+    // Takes the lock again when its file is no longer in the folder (the
+    // folder was removed while the program ran), before the folder is made
+    // again; nothing while the lock file is in place or was never held.
+    void keepHeld();
 
     // The holder as its lock file names it (empty when it names none).
     Holder holder() const;
@@ -69,8 +81,10 @@ signals:
 private:
     QString lockPath() const { return mfolder + u'/' + lockFileName(); }
     void acceptConnection();
+    void listen();
 
     QString mfolder;
     int mfd = -1; // the open lock file while the lock is held
+    bool mwasHeld = false;
     QLocalServer mserver;
 };

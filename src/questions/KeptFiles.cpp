@@ -100,6 +100,20 @@ QString keep(const QString &path, QLatin1StringView tag, const QDateTime &now, b
     return {};
 }
 
+QString keepBytes(const QString &path, QLatin1StringView tag, const QDateTime &now,
+                  const QByteArray &bytes)
+{
+    const QString kept = nameAside(path, tag, now);
+    if (kept.isEmpty())
+        return {};
+    if (QuestionSetFile::writeAtomically(kept, bytes))
+        return kept;
+    const ChosenFile original = readChosenFile(path, QuestionSetFile::maxFileSize);
+    if (original.status != ChosenFile::Status::Read || original.bytes != bytes)
+        return {};
+    return keep(path, tag, now);
+}
+
 QStringList list(const QString &folder)
 {
     static const QRegularExpression keptName(QRegularExpression::anchoredPattern(

@@ -36,6 +36,14 @@ QString nameAside(const QString &path, QLatin1StringView tag, const QDateTime &n
 QString keep(const QString &path, QLatin1StringView tag, const QDateTime &now,
              bool reuseSameBytes = false);
 
+// Keeps `bytes` (a set as the program writes it, which may differ from the
+// file) under a name aside of `path`, on disk before it gets its name.
+// Where there is no room for them, a second name of the file at `path`,
+// but only when that file holds these very bytes. Returns the kept file's
+// path, or an empty string when nothing could be kept.
+QString keepBytes(const QString &path, QLatin1StringView tag, const QDateTime &now,
+                  const QByteArray &bytes);
+
 // The kept files in `folder`, oldest name first, as full paths.
 QStringList list(const QString &folder);
 

@@ -262,8 +262,12 @@ QString apply(App &app, const Result &result, Mode mode, bool takeGameNames, con
                u"könnte nicht mehr gelesen werden. Es wurde nichts geändert."_s.arg(
                    QuestionRules::inMegabytes(QuestionSetFile::maxFileSize));
 
-    if (mode == Mode::Replace && QFileInfo::exists(app.filePath())) {
-        const QString kept = KeptFiles::keep(app.filePath(), KeptFiles::beforeImportTag, now);
+    // What is kept is the set the host sees, which holds changes that
+    // could not be saved yet, not the file.
+    if (mode == Mode::Replace && (QFileInfo::exists(app.filePath()) || !app.questions.isEmpty())) {
+        const QString kept = KeptFiles::keepBytes(
+            app.filePath(), KeptFiles::beforeImportTag, now,
+            QuestionSetFile::toBytes(app.questions, app.gameName1, app.gameName2));
         if (kept.isEmpty())
             return u"Die bisherige Fragensammlung konnte nicht gesichert werden. Es wurde "
                    u"nichts ersetzt."_s;

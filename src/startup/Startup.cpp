@@ -1,5 +1,7 @@
 #include "Startup.h"
 
+#include "SessionEnd.h"
+
 #include "BuildConfig.h"
 #include "board/KeptBoardPlace.h"
 #include "board/ui/PcmSoundLibrary.h"
@@ -7,7 +9,6 @@
 #include "common/ui/MessageBox.h"
 #include "console/German.h"
 #include "console/ui/MainWindow.h"
-#include "console/ui/Quitting.h"
 #include "play/RoundFile.h"
 #include "play/ui/playControl.h"
 #include "questions/App.h"
@@ -17,9 +18,9 @@
 #include "remote/RemoteKeep.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QNetworkAccessManager>
 #include <QPointer>
-#include <QSessionManager>
 #include <QTimer>
 
 #include <utility>
@@ -57,33 +58,10 @@ bool startBesideSilentHolder(const DataFolderLock &lock)
         u"Trotzdem starten"_s, u"Beenden"_s, false);
 }
 
-// At the end of the desktop session the same question as at quit, where
-// the session allows one; where it does not, the set is written aside.
-void endWithTheSession(App &app, MainWindow &window)
-{
-#if QT_CONFIG(sessionmanager)
-    QObject::connect(qApp, &QGuiApplication::commitDataRequest, &window,
-                     [&app, &window](QSessionManager &manager) {
-                         if (!app.hasUnstoredChanges())
-                             return;
-                         if (!manager.allowsInteraction()) {
-                             app.writeUnstoredSetAside();
-                             return;
-                         }
-                         const bool mayEnd = Quitting::unstoredChangesMayGo(window);
-                         manager.release();
-                         if (!mayEnd)
-                             manager.cancel();
-                     });
-#else
-    Q_UNUSED(app);
-    Q_UNUSED(window);
-#endif
-}
-
 // Offers the round a previous run left behind; the host decides once.
 void offerLeftoverRound(RoundFile &roundFile, const std::optional<RoundState> &leftover,
-                        MainWindow &window, const QString &remoteKeepFile)
+                        MainWindow &window, const QString &remoteKeepFile,
+                        const SessionEnd &sessionEnd)
 {
     bool restore = false;
     if (leftover) {
@@ -94,6 +72,8 @@ void offerLeftoverRound(RoundFile &roundFile, const std::optional<RoundState> &l
                                                   NumberText::decimal(leftover->rightPoints)),
             u"Wiederherstellen"_s, u"Neu beginnen"_s, true);
     }
+    if (sessionEnd.ended())
+        return; // ended while asking: the round stays for the next start
     if (!restore) {
         roundFile.discard();
         // A remote left running belongs to the show that is not put back.
@@ -130,9 +110,24 @@ int runProgram(QApplication &application, const QString &dataFolder,
         break;
     case DataFolderLock::Outcome::Unavailable:
         break; // a folder without a lock still holds a set to show
+    case DataFolderLock::Outcome::NameTaken:
+        // The folder is the host's; without a lock two consoles could
+        // overwrite each other's changes.
+        MessageBox::show(
+            nullptr,
+            u"Im Datenordner liegt ein Ordner mit dem Namen „%1“:\n%2\n\nAn dieser Stelle legt "
+            u"Regiemonitor die Datei an, die verhindert, dass zwei Programme dieselbe "
+            u"Fragensammlung bearbeiten. Benenne den Ordner bitte um oder verschiebe ihn, und "
+            u"starte Regiemonitor dann neu."_s.arg(
+                DataFolderLock::lockFileName(),
+                QDir::toNativeSeparators(dataFolder + u'/' + DataFolderLock::lockFileName())));
+        return 1;
     }
 
     App app(dataFolder, &MessageBox::showOver);
+    // A data folder removed while the program runs is made again by the
+    // next save, and gets its lock again first.
+    QObject::connect(&app, &App::aboutToWrite, &lock, &DataFolderLock::keepHeld);
     // The set and the round are written on a thread of their own: a slow
     // disk never holds up the console or the board. Leaving this function
     // waits for the last write.
@@ -156,22 +151,24 @@ int runProgram(QApplication &application, const QString &dataFolder,
         window->fitOnScreen(QGuiApplication::primaryScreen());
         return window.get();
     });
+    // Before the quit below: the console's own quit is no end from outside.
+    SessionEnd sessionEnd(app, *window);
     QObject::connect(window.get(), &MainWindow::closed, &application, &QCoreApplication::quit);
-    endWithTheSession(app, *window);
     // Once the console shows, get the sound system ready for the first cue.
     new AfterFirstPaint(window.get(), [panel = QPointer(window->playControl1)] {
         if (panel)
             panel->preloadSounds();
     });
-    offerLeftoverRound(roundFile, leftover, *window, services.remoteKeepFile);
+    offerLeftoverRound(roundFile, leftover, *window, services.remoteKeepFile, sessionEnd);
 
     if (whenShown)
         QTimer::singleShot(0, &application, whenShown);
-    const int result = QApplication::exec();
+    const int result = sessionEnd.ended() ? 0 : QApplication::exec();
     // The quit that closing the last window posts may still wait; it must
     // not end a later event loop of the same application (tests run many).
     QCoreApplication::removePostedEvents(&application, QEvent::Quit);
-    // A normal quit: the round is over.
-    roundFile.finish();
+    // A normal quit: the round is over. Ended from outside, it stays.
+    if (!sessionEnd.ended())
+        roundFile.finish();
     return result;
 }

@@ -6,6 +6,12 @@
 //     title line to "LANGSAM"), prints "OPEN", and then ends
 //     the console as the host would: <how> is "close" (the window's close
 //     button) or "quit" (the menu). The process must end by itself.
+//   consolechild <folder> wait
+//     starts the console, prints "OPEN" and "PID <pid>", and then follows
+//     its standard input: "edit <text>" types <text> as the first title
+//     line and prints "EDITED"; "session-end" ends the application as the
+//     desktop session's end reaches it (a quit while the console is open).
+//     It ends only from outside.
 #include "console/ui/HelpWindow.h"
 #include "console/ui/MainMenuBar.h"
 #include "console/ui/MainWindow.h"
@@ -16,9 +22,50 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <cstdio>
+#include <memory>
+
+#include <unistd.h>
+
+namespace {
+void say(const QByteArray &line)
+{
+    std::printf("%s\n", line.constData());
+    std::fflush(stdout);
+}
+
+// Carries out the commands of the "wait" mode, one line at a time.
+void followInput(MainWindow *console)
+{
+    auto *input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, console);
+    auto pending = std::make_shared<QByteArray>();
+    QObject::connect(input, &QSocketNotifier::activated, console, [console, input, pending] {
+        char buffer[256];
+        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got <= 0) {
+            input->setEnabled(false);
+            return;
+        }
+        pending->append(buffer, got);
+        for (qsizetype end; (end = pending->indexOf('\n')) >= 0;) {
+            const QByteArray line = pending->left(end);
+            pending->remove(0, end + 1);
+            if (line.startsWith("edit ")) {
+                console->gameName1Field->setText(QString::fromUtf8(line.mid(5)));
+                console->gameName1Field_TextChange();
+                say("EDITED");
+            } else if (line == "session-end") {
+                QEvent quit(QEvent::Quit);
+                QCoreApplication::sendEvent(qApp, &quit);
+            }
+        }
+    });
+}
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -46,8 +93,12 @@ int main(int argc, char *argv[])
             App::instance()->gameName1 = QStringLiteral("LANGSAM");
             App::instance()->QuestionsChanged();
         }
-        std::printf("OPEN\n");
-        std::fflush(stdout);
+        say("OPEN");
+        if (how == "wait") {
+            say("PID " + QByteArray::number(QCoreApplication::applicationPid()));
+            followInput(console);
+            return;
+        }
         QTimer::singleShot(100, console, [console, how] {
             if (how == "quit")
                 MainMenuBar::shared()->FileQuit->trigger();

@@ -142,6 +142,66 @@ private slots:
         app.setActiveWindow(nullptr);
     }
 
+    // The longest reason, a set that could be read neither in full nor
+    // kept aside on a read-only disk, is read in full: the bar wraps it into
+    // the console's width, the last line (the file) shows inside the bar,
+    // and the start's message names the file as well.
+    void saveWarningBarWrapsAndNamesTheFile()
+    {
+        TmpfsMount disk(512);
+        if (!disk.isMounted())
+            QSKIP(qPrintable(u"cannot mount a tmpfs here: "_s + disk.error()));
+        const QString file = disk.path() + u"/database.dat"_s;
+        QFile damaged(file);
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write("{\"questions\":[{\"pointModifier\":1,\"caption\":\"halb"); // cut short
+        damaged.close();
+        QVERIFY(disk.setReadOnly(true));
+        QStringList messages;
+        App app(disk.path(), [&](QObject *, const QString &text) { messages << text; });
+        FakeSoundLibrary sounds;
+        ConsoleServices services;
+        services.sounds = &sounds;
+        std::unique_ptr<MainWindow> window;
+        app.Event_Open([&] {
+            window = std::make_unique<MainWindow>(services);
+            return window.get();
+        });
+        window->resize(800, 600);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().contains(file), qPrintable(messages.first()));
+
+        auto *label = window->saveWarningBar->findChild<QLabel *>(u"saveWarningLabel"_s);
+        QVERIFY(label);
+        const QString text = label->text();
+        QVERIFY2(text.endsWith(
+                     u"damit sie nicht verloren geht, wird nichts gespeichert.\nDatei: "_s + file),
+                 qPrintable(text));
+        // The label's padding is 12 pixels at each side and 6 above and below.
+        const QFontMetrics metrics(label->font());
+        const int lines =
+            metrics.boundingRect(QRect(0, 0, label->width() - 24, 100000), Qt::TextWordWrap, text)
+                .height() /
+            metrics.lineSpacing();
+        QVERIFY2(lines >= 3, "the console is wide enough for the reason on one line");
+        QTRY_VERIFY(label->height() >= lines * metrics.lineSpacing() + 12);
+        const QRect bar(window->saveWarningBar->mapTo(window.get(), QPoint()),
+                        window->saveWarningBar->size());
+        const QRect shown(label->mapTo(window.get(), QPoint()), label->size());
+        QVERIFY(bar.contains(shown));
+        QVERIFY(bar.bottom() < window->mainPanel->mapTo(window.get(), QPoint()).y());
+        // The file's line is drawn: dark text on the yellow in the last line.
+        const QImage shot = window->grab().toImage();
+        bool inked = false;
+        for (int y = shown.bottom() - 6 - metrics.lineSpacing(); y < shown.bottom() - 6; ++y) {
+            for (int x = shown.left() + 12; x < shown.right() - 12 && !inked; ++x)
+                inked = qGray(shot.pixel(x, y)) < 128;
+        }
+        QVERIFY(inked);
+        app.setActiveWindow(nullptr);
+    }
+
     // Every text the console shows before the host does anything.
     void germanTexts_data()
     {

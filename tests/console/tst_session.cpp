@@ -20,12 +20,14 @@
 #include <QLineEdit>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 #include <QToolBar>
 
 #include <csignal>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -80,8 +82,19 @@ bool reachable(const QString &folder)
 // start that asks it to show its console.
 struct Holder
 {
-    explicit Holder(const QString &folder)
+    // `asNobody`: as the user "nobody", who owns neither this test's files
+    // nor those of root.
+    explicit Holder(const QString &folder, bool asNobody = false)
     {
+        if (asNobody) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.remove(u"XDG_RUNTIME_DIR"_s); // root's
+            process.setProcessEnvironment(env);
+            process.setChildProcessModifier([] {
+                if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                    ::_exit(3);
+            });
+        }
         process.start(child, {u"hold"_s, folder});
         process.waitForReadyRead(30000);
         firstLine = process.readLine().trimmed();
@@ -95,6 +108,80 @@ struct Holder
     }
     QProcess process;
     QByteArray firstLine;
+};
+
+// The console in a process of its own that the test ends from outside
+// (consolechild's "wait" mode); under `prefix` (strace) when given.
+struct WaitingConsole
+{
+    bool start(const QString &folder, const QProcessEnvironment &env,
+               const QStringList &prefix = {})
+    {
+        process.setProcessEnvironment(env);
+        const QStringList command = prefix + QStringList{consoleChild, folder, u"wait"_s};
+        process.start(command.first(), command.mid(1));
+        return line() == "OPEN" && (pid = line().mid(4).toLongLong()) > 0;
+    }
+    bool edit(const QString &text)
+    {
+        process.write("edit " + text.toUtf8() + '\n');
+        return line() == "EDITED";
+    }
+    QByteArray line()
+    {
+        while (!process.canReadLine() && process.waitForReadyRead(60000)) {
+        }
+        return process.readLine().trimmed();
+    }
+    ~WaitingConsole()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(30000);
+        }
+    }
+    QProcess process;
+    qint64 pid = 0;
+};
+
+// The first title line of the set in each file, by path.
+QStringList firstTitleLines(const QStringList &paths)
+{
+    QStringList titles;
+    for (const QString &path : paths)
+        titles << QuestionSetFile::parse(readFile(path)).gameName1;
+    return titles;
+}
+
+QStringList setsAside(const QString &folder)
+{
+    QStringList paths;
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList({u"database.dat.unsaved-*"_s}, QDir::Files))
+        paths << dir.filePath(name);
+    return paths;
+}
+
+// An X server of the test's own, so that it can go away under the program.
+struct OwnDisplay
+{
+    bool start()
+    {
+        server.start(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-nolisten"_s, u"tcp"_s});
+        if (!server.waitForReadyRead(30000))
+            return false;
+        number = server.readLine().trimmed();
+        return !number.isEmpty();
+    }
+    ~OwnDisplay()
+    {
+        if (server.state() != QProcess::NotRunning) {
+            server.kill();
+            server.waitForFinished(30000);
+        }
+    }
+    QProcess server;
+    QByteArray number;
 };
 
 RoundState midShow()
@@ -129,6 +216,8 @@ private slots:
         startProgram(first, home.path());
         QTRY_VERIFY_WITH_TIMEOUT(reachable(folder), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(folder + u"/database.dat"_s), 30000);
+        // Running, and past its start's work: it replies.
+        QTRY_VERIFY_WITH_TIMEOUT(DataFolderLock(folder).askHolderToShow(500), 30000);
         QTest::qWait(1500); // the first start has written its set twice by now
         const QStringList before = snapshot(home.path());
 
@@ -250,24 +339,47 @@ private slots:
 
     // A holder that is alive but does not answer (hung, another user's, or
     // on another machine through a shared folder) is not waited for in
-    // silence: the host is asked whether to start anyway.
+    // silence: the host is asked whether to start anyway. A stopped
+    // program's socket still takes the connection; only a reply counts.
     void silentHolderLetsTheHostChoose_data()
     {
+        QTest::addColumn<QString>("holder");
         QTest::addColumn<QString>("answer");
-        QTest::newRow("end") << u"Beenden"_s;
-        QTest::newRow("start anyway") << u"Trotzdem starten"_s;
+        QTest::newRow("a lock, end") << u"lock"_s << u"Beenden"_s;
+        QTest::newRow("a lock, start anyway") << u"lock"_s << u"Trotzdem starten"_s;
+        QTest::newRow("a stopped program, end") << u"stopped"_s << u"Beenden"_s;
+        QTest::newRow("a stopped program, start anyway") << u"stopped"_s << u"Trotzdem starten"_s;
     }
     void silentHolderLetsTheHostChoose()
     {
+        QFETCH(QString, holder);
         QFETCH(QString, answer);
         QTemporaryDir folder;
         const QByteArray lockPath =
             QFile::encodeName(folder.filePath(DataFolderLock::lockFileName()));
-        const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        QVERIFY(fd >= 0);
-        const auto unlock = qScopeGuard([fd] { ::close(fd); });
-        QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
-        QCOMPARE(::write(fd, "777\nregiemonitor\nbuehnenrechner\n", 32), 32);
+        int fd = -1;
+        const auto unlock = qScopeGuard([&fd] {
+            if (fd >= 0)
+                ::close(fd);
+        });
+        std::unique_ptr<Holder> program;
+        QString who = u"„buehnenrechner“, Prozess 777"_s;
+        if (holder == u"lock"_s) {
+            fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+            QVERIFY(fd >= 0);
+            QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+            QCOMPARE(::write(fd, "777\nregiemonitor\nbuehnenrechner\n", 32), 32);
+        } else {
+            program = std::make_unique<Holder>(folder.path());
+            QCOMPARE(program->firstLine, "LOCKED");
+            QVERIFY(reachable(folder.path()));
+            QCOMPARE(::kill(pid_t(program->process.processId()), SIGSTOP), 0);
+            who = u"Prozess %1"_s.arg(program->process.processId());
+        }
+        const auto resume = qScopeGuard([&program] {
+            if (program)
+                ::kill(pid_t(program->process.processId()), SIGCONT);
+        });
 
         ModalAnswerer answerer(answer);
         bool shown = false;
@@ -277,11 +389,107 @@ private slots:
         });
         QCOMPARE(result, 0);
         QCOMPARE(answerer.texts.size(), 1);
-        QVERIFY2(answerer.texts.first().contains(u"„buehnenrechner“, Prozess 777"_s) &&
+        QVERIFY2(answerer.texts.first().contains(who) &&
                      answerer.texts.first().contains(u"nicht antwortet"_s),
                  qPrintable(answerer.texts.first()));
         QCOMPARE(shown, answer == u"Trotzdem starten"_s);
         QCOMPARE(QFileInfo::exists(folder.filePath(u"database.dat"_s)), shown);
+    }
+
+    // The lock is taken whatever the lock file's owner or kind: another
+    // user's file (read-only to this one, or not even readable), a file
+    // made unchangeable, a pipe, a link. The first program holds the folder,
+    // a second one finds it held; nothing the link points to is touched.
+    void oddLockFilesStillLock_data()
+    {
+        QTest::addColumn<QString>("lock");
+        QTest::newRow("root's file, readable to the user") << u"root 0644"_s;
+        QTest::newRow("root's file, not readable to the user") << u"root 0600"_s;
+        QTest::newRow("unchangeable (chattr +i)") << u"immutable"_s;
+        QTest::newRow("a pipe") << u"fifo"_s;
+        QTest::newRow("a link to another file") << u"link"_s;
+    }
+    void oddLockFilesStillLock()
+    {
+        QFETCH(QString, lock);
+        QTemporaryDir folder;
+        QTemporaryDir elsewhere;
+        const QString lockPath = folder.filePath(DataFolderLock::lockFileName());
+        const QString target = elsewhere.filePath(u"notizen.txt"_s);
+        const bool asNobody = lock.startsWith(u"root"_s);
+        if (asNobody) {
+            writeFile(lockPath, "4242\nregiemonitor\nsicherung\n");
+            QCOMPARE(::chmod(QFile::encodeName(lockPath).constData(),
+                             lock == u"root 0644"_s ? 0644 : 0600),
+                     0);
+            QCOMPARE(::chown(QFile::encodeName(folder.path()).constData(), 65534, 65534), 0);
+        } else if (lock == u"immutable"_s) {
+            writeFile(lockPath, "4242\nregiemonitor\nsicherung\n");
+            QProcess chattr;
+            chattr.start(u"chattr"_s, {u"+i"_s, lockPath});
+            if (!chattr.waitForFinished(10000) || chattr.exitCode() != 0)
+                QSKIP("chattr +i does not work here");
+        } else if (lock == u"fifo"_s) {
+            makeFifo(lockPath);
+        } else {
+            writeFile(target, "Tischordnung");
+            QVERIFY(QFile::link(target, lockPath));
+        }
+        const auto mutableAgain = qScopeGuard([&] {
+            if (lock == u"immutable"_s)
+                QProcess::execute(u"chattr"_s, {u"-i"_s, lockPath});
+        });
+
+        Holder first(folder.path(), asNobody);
+        QCOMPARE(first.firstLine, "LOCKED");
+        Holder second(folder.path(), asNobody);
+        QCOMPARE(second.firstLine, "HELD");
+        if (lock == u"link"_s)
+            QCOMPARE(readFile(target), "Tischordnung");
+    }
+
+    // A folder where the lock file belongs is the host's: it stays, and the
+    // program does not start without its lock but says why, in German.
+    void folderInTheLocksPlaceIsRefused()
+    {
+        QTemporaryDir folder;
+        const QString lockPath = folder.filePath(DataFolderLock::lockFileName());
+        writeFile(lockPath + u"/eigenes.txt"_s, "meins");
+        ModalAnswerer answerer;
+        bool shown = false;
+        const int result = runProgram(*qApp, folder.path(), [&] {
+            shown = true;
+            qobject_cast<QWidget *>(App::instance()->activeWindow())->close();
+        });
+        QVERIFY(!shown);
+        QCOMPARE(result, 1);
+        QCOMPARE(answerer.texts.size(), 1);
+        QVERIFY2(answerer.texts.first().contains(u"Ordner mit dem Namen „regiemonitor.lock“"_s) &&
+                     answerer.texts.first().contains(lockPath),
+                 qPrintable(answerer.texts.first()));
+        QCOMPARE(readFile(lockPath + u"/eigenes.txt"_s), "meins");
+        QVERIFY(!QFileInfo::exists(folder.filePath(u"database.dat"_s)));
+    }
+
+    // The data folder removed while the program runs: the next edit makes
+    // it again with the set, and with the lock, so a later start finds the
+    // running console instead of opening a second one.
+    void folderMadeAgainIsLockedAgain()
+    {
+        QTemporaryDir home;
+        const QString folder = dataFolderUnder(home.path());
+        QByteArray secondStart;
+        runProgram(*qApp, folder, [&] {
+            auto *window = qobject_cast<MainWindow *>(App::instance()->activeWindow());
+            QVERIFY(QDir(folder).removeRecursively());
+            QTest::keyClicks(window->gameName1Field, u"X"_s);
+            Holder later(folder);
+            secondStart = later.firstLine;
+            window->close();
+        });
+        QCOMPARE(secondStart, "HELD");
+        QCOMPARE(QuestionSetFile::parse(readFile(folder + u"/database.dat"_s)).gameName1,
+                 u"TRAUX"_s);
     }
 
     // Quitting while the last changes could not be stored asks first; the
@@ -418,6 +626,97 @@ private slots:
                  QuestionSetFile::parse(defaultQuestionSetText()).questions.size());
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{u"database.dat"_s});
+    }
+
+    // However the session ends a few milliseconds after the host's last
+    // keystroke (a shutdown's SIGTERM, a closed terminal's SIGHUP, Ctrl+C,
+    // the desktop session's end, the display gone), with saves working,
+    // failing on a full disk, or slowed to 300 ms a sync: the program ends
+    // by itself, and the edit is in the set's file or, where that cannot
+    // be written, in "database.dat.unsaved-…" beside it or in the home
+    // folder.
+    void endedFromOutsideTheLastEditStays_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("disk");
+        QTest::addColumn<int>("delayMs");
+        const QList<std::pair<QString, int>> signalsAfter = {
+            {u"SIGTERM"_s, 1}, {u"SIGHUP"_s, 25}, {u"SIGINT"_s, 50}};
+        for (const QString &disk : {u"working"_s, u"full"_s, u"slow"_s}) {
+            for (const auto &[signal, delayMs] : signalsAfter)
+                QTest::addRow("%s, %s disk", qPrintable(signal), qPrintable(disk))
+                    << signal << disk << delayMs;
+        }
+        QTest::newRow("session end, full disk") << u"session"_s << u"full"_s << 10;
+        QTest::newRow("display lost, full disk") << u"display"_s << u"full"_s << 10;
+    }
+    void endedFromOutsideTheLastEditStays()
+    {
+        QFETCH(QString, end);
+        QFETCH(QString, disk);
+        QFETCH(int, delayMs);
+        TmpfsMount tmpfs(512);
+        QTemporaryDir plain;
+        QTemporaryDir home;
+        if (disk == u"full"_s && !tmpfs.isMounted())
+            QSKIP(qPrintable(u"cannot mount a tmpfs here: "_s + tmpfs.error()));
+        QStringList prefix;
+        if (disk == u"slow"_s) {
+            if (QStandardPaths::findExecutable(u"strace"_s).isEmpty())
+                QSKIP("strace is not installed");
+            prefix = {u"strace"_s,
+                      u"-f"_s,
+                      u"-qq"_s,
+                      u"-o"_s,
+                      u"/dev/null"_s,
+                      u"-e"_s,
+                      u"inject=fdatasync,fsync:delay_exit=300000"_s};
+        }
+        const QString folder = disk == u"full"_s ? tmpfs.path() : plain.path();
+        QProcessEnvironment env = environmentUnderTracer();
+        env.insert(u"HOME"_s, home.path());
+        OwnDisplay display;
+        if (end == u"display"_s) {
+            if (!display.start())
+                QSKIP("no X server of its own (Xvfb) could be started");
+            env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+            env.insert(u"DISPLAY"_s, u":"_s + QString::fromLatin1(display.number));
+        }
+
+        WaitingConsole console;
+        QVERIFY(console.start(folder, env, prefix));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(folder + u"/database.dat"_s), 30000);
+        if (disk == u"full"_s) {
+            QTest::qWait(500); // the start's own saves are done
+            tmpfs.fill();
+        }
+        const QString edit = u"Zuletzt getippt"_s;
+        QVERIFY(console.edit(edit));
+        QTest::qWait(delayMs);
+        if (end == u"session"_s) {
+            console.process.write("session-end\n");
+        } else if (end == u"display"_s) {
+            display.server.kill();
+        } else {
+            const int signal = end == u"SIGTERM"_s ? SIGTERM : end == u"SIGHUP"_s ? SIGHUP : SIGINT;
+            QCOMPARE(::kill(pid_t(console.pid), signal), 0);
+        }
+        QVERIFY2(console.process.waitForFinished(30000), "the program did not end");
+        QCOMPARE(console.process.exitStatus(), QProcess::NormalExit);
+        if (end != u"display"_s) // the platform ends a program without its display with 1
+            QCOMPARE(console.process.exitCode(), 0);
+
+        const QString stored =
+            QuestionSetFile::parse(readFile(folder + u"/database.dat"_s)).gameName1;
+        const QStringList aside = setsAside(folder) + setsAside(home.path());
+        if (disk == u"full"_s) {
+            QCOMPARE(stored, u"TRAU"_s); // the file as it was
+            QCOMPARE(setsAside(home.path()).size(), 1);
+            QCOMPARE(firstTitleLines(aside), QStringList{edit});
+        } else {
+            QVERIFY2(stored == edit || firstTitleLines(aside).contains(edit),
+                     qPrintable(stored + u" / "_s + aside.join(u", "_s)));
+        }
     }
 
     // A start that finds a round asks once; the host's answer decides.

@@ -10,7 +10,8 @@
 //                                         (line breaks as "|") and waits there
 //                                         for ever, as a host who has not read it
 //   faultchild hold <folder>              takes the folder's lock, prints
-//                                         "LOCKED" (or "HELD", "UNAVAILABLE"),
+//                                         "LOCKED" (or "HELD", "UNAVAILABLE",
+//                                         "NAME TAKEN"),
 //                                         then "SHOW" for every later start
 //                                         that asks for the console
 #include "questions/App.h"
@@ -63,6 +64,9 @@ int hold(const QString &folder)
         return 0;
     case DataFolderLock::Outcome::Unavailable:
         say("UNAVAILABLE");
+        return 0;
+    case DataFolderLock::Outcome::NameTaken:
+        say("NAME TAKEN");
         return 0;
     case DataFolderLock::Outcome::Acquired:
         break;

@@ -15,6 +15,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <condition_variable>
+#include <mutex>
+
 #include <sys/stat.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -579,6 +582,50 @@ private slots:
         QCOMPARE(beside, disk.path() + u"/database.dat.unsaved-20261224-235901"_s);
         QCOMPARE(readFile(beside), readFile(inHome));
         QCOMPARE(KeptFiles::list(disk.path()), QStringList{beside});
+    }
+
+    // The program ended from outside: a stored set leaves nothing aside; a
+    // change whose write hangs (a disk that does not answer) is not waited
+    // for beyond the time given, and goes aside.
+    void endingKeepsOnlyWhatIsNotStored()
+    {
+        QTemporaryDir folder;
+        std::mutex mutex;
+        std::condition_variable released;
+        bool hang = false;
+        BackgroundWriter writer([&](const QString &path, const QByteArray &bytes) {
+            std::unique_lock lock(mutex);
+            released.wait(lock, [&] { return !hang; });
+            return QuestionSetFile::writeAtomically(path, bytes);
+        });
+        const auto release = qScopeGuard([&] {
+            {
+                const std::lock_guard lock(mutex);
+                hang = false;
+            }
+            released.notify_all();
+            writer.waitForIdle();
+        });
+        App app(folder.path());
+        app.useWriter(&writer);
+        app.load();
+        const QDateTime when(QDate(2026, 12, 24), QTime(23, 59, 1));
+
+        app.gameName1 = u"GESPEICHERT"_s;
+        app.QuestionsChanged();
+        QCOMPARE(app.keepUnstoredSet(5000, when), QString());
+        QCOMPARE(QuestionSetFile::parse(readFile(app.filePath())).gameName1, u"GESPEICHERT"_s);
+        QVERIFY(KeptFiles::list(folder.path()).isEmpty());
+
+        {
+            const std::lock_guard lock(mutex);
+            hang = true;
+        }
+        app.gameName1 = u"HAENGT"_s;
+        app.QuestionsChanged();
+        const QString aside = app.keepUnstoredSet(200, when);
+        QCOMPARE(aside, folder.filePath(u"database.dat.unsaved-20261224-235901"_s));
+        QCOMPARE(QuestionSetFile::parse(readFile(aside)).gameName1, u"HAENGT"_s);
     }
 };
 

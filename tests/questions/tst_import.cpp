@@ -2,10 +2,12 @@
 #include "Files.h"
 #include "RoundTrip.h"
 #include "RoundTripInputs.h"
+#include "TmpfsMount.h"
 #include "questions/App.h"
 #include "questions/IncomingText.h"
 #include "questions/QuestionExport.h"
 #include "questions/QuestionImport.h"
+#include "questions/QuestionSetFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -283,6 +285,59 @@ private slots:
         QCOMPARE(readFile(kept), appendedFile);
         QVERIFY(QFile::exists(kept + u"-2"_s));
         Q_UNUSED(originalFile);
+    }
+
+    // "Ersetzen" while changes cannot be saved: what is kept is the set the
+    // host saw, with the question that never reached the file; where not
+    // even that can be written (a full disk), nothing is replaced.
+    void replaceKeepsTheSetShown_data()
+    {
+        QTest::addColumn<bool>("roomForACopy");
+        QTest::newRow("saves fail, room for a copy") << true;
+        QTest::newRow("full disk") << false;
+    }
+    void replaceKeepsTheSetShown()
+    {
+        QFETCH(bool, roomForACopy);
+        TmpfsMount disk(512);
+        if (!disk.isMounted())
+            QSKIP(qPrintable(u"cannot mount a tmpfs here: "_s + disk.error()));
+        App app(disk.path());
+        app.load();
+        const QByteArray fileBefore = readFile(app.filePath());
+        if (roomForACopy) {
+            // Nothing can replace a folder, but beside it there is room.
+            QVERIFY(QFile::remove(app.filePath()));
+            QVERIFY(QDir().mkdir(app.filePath()));
+        } else {
+            disk.fill();
+        }
+        auto added = std::make_shared<Question>();
+        added->setCaption(u"Nur im Programm"_s);
+        app.questions.append(added);
+        app.QuestionsChanged();
+        QVERIFY(app.hasUnstoredChanges());
+        const QStringList shown = describe(app.questions);
+
+        const QuestionImport::Result result = QuestionImport::fromBytes("Neu;1;Ja;60\n");
+        const QDateTime now(QDate(2026, 6, 20), QTime(14, 5, 9));
+        QString kept;
+        const QString error =
+            QuestionImport::apply(app, result, QuestionImport::Mode::Replace, false, now, &kept);
+        if (roomForACopy) {
+            QCOMPARE(error, QString());
+            QCOMPARE(kept, app.filePath() + u".before-import-20260620-140509"_s);
+            QCOMPARE(describe(QuestionSetFile::parse(readFile(kept)).questions), shown);
+            QCOMPARE(describe(app.questions), describe(result.questions));
+        } else {
+            QCOMPARE(error, u"Die bisherige Fragensammlung konnte nicht gesichert werden. Es "
+                            u"wurde nichts ersetzt."_s);
+            QVERIFY(kept.isEmpty());
+            QCOMPARE(describe(app.questions), shown);
+            QCOMPARE(readFile(app.filePath()), fileBefore);
+            QCOMPARE(QDir(disk.path()).entryList({u"database.dat.*"_s}, QDir::Files),
+                     QStringList());
+        }
     }
 
     // Exported and imported again, every set comes back: whole through the
