@@ -7,6 +7,7 @@
 #include "common/ui/MessageBox.h"
 #include "console/German.h"
 #include "console/ui/MainWindow.h"
+#include "console/ui/QuestionFileActions.h"
 #include "console/ui/Quitting.h"
 #include "play/RoundFile.h"
 #include "play/ui/playControl.h"
@@ -14,8 +15,11 @@
 #include "questions/BackgroundWriter.h"
 #include "questions/DataFolderLock.h"
 #include "questions/NumberText.h"
+#include "questions/QuestionSetFile.h"
+#include "survey/LiveSurvey.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QSessionManager>
@@ -102,6 +106,27 @@ void offerLeftoverRound(RoundFile &roundFile, const std::optional<RoundState> &l
         window.resumeShow();
     }
 }
+
+// Offers the live survey a previous run left open: the guests' answers so
+// far are in its file either way.
+void offerLeftoverLiveSurvey(const QString &dataFolder, MainWindow &window)
+{
+    std::optional<LiveSurveyData::Leftover> leftover = LiveSurvey::leftover(dataFolder);
+    if (!leftover)
+        return;
+    const bool goOn = MessageBox::ask(
+        &window,
+        u"Eine Live-Umfrage lief noch, als das Programm endete (%1 Gäste hatten geantwortet). "
+        u"Weiter Antworten annehmen?"_s.arg(leftover->data.guests.size()),
+        u"Fortsetzen"_s, u"Nicht fortsetzen"_s, true);
+    if (goOn) {
+        window.fileActions().openLiveSurvey(std::move(leftover));
+        return;
+    }
+    // Not asked again; the answers stay in their file for "Umfrage auswerten…".
+    (void)QuestionSetFile::writeAtomically(QDir(dataFolder).filePath(LiveSurvey::stateFileName()),
+                                           leftover->data.state(leftover->csvFileName, false));
+}
 } // namespace
 
 int runProgram(QApplication &application, const QString &dataFolder,
@@ -158,6 +183,7 @@ int runProgram(QApplication &application, const QString &dataFolder,
             panel->preloadSounds();
     });
     offerLeftoverRound(roundFile, leftover, *window);
+    offerLeftoverLiveSurvey(dataFolder, *window);
 
     if (whenShown)
         QTimer::singleShot(0, &application, whenShown);
