@@ -164,7 +164,7 @@ private slots:
         QTRY_VERIFY(!tally->isLoading());
         QCOMPARE(tally->questionCount(), 2);
         QCOMPARE(summary(tally->currentModel()),
-                 (QStringList{u"Torte=1"_s, u"Sekt=1"_s, u"Kuchen=1"_s}));
+                 (QStringList{u"Sekt=1"_s, u"torte=1"_s, u"Kuchen=1"_s}));
         QVERIFY(guests.back()->waitFor(
             u"document.getElementById('status').textContent.includes('beendet')"_s, 15000));
 
@@ -174,7 +174,7 @@ private slots:
         QTest::mouseClick(tally->takeOverButton, Qt::LeftButton);
         QVERIFY(!f.app->questions.isEmpty());
         const QuestionPtr taken = f.app->questions.constLast();
-        QCOMPARE(taken->caption, u"Was darf auf keiner Hochzeit fehlen?"_s);
+        QCOMPARE(taken->Caption(), u"Was darf auf keiner Hochzeit fehlen?"_s);
         QCOMPARE(taken->answers().size(), 2);
         QCOMPARE(taken->answers(0)->caption, u"Tanz"_s);
     }

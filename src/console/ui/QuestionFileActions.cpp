@@ -178,7 +178,7 @@ void QuestionFileActions::openLiveSurvey(std::optional<LiveSurveyData::Leftover>
     if (!mliveSurveyWindow && app) {
         QStringList captions;
         for (const QuestionPtr &question : std::as_const(app->questions))
-            captions.append(question->caption);
+            captions.append(question->Caption());
         mliveSurveyWindow = new LiveSurveyWindow(QFileInfo(app->filePath()).absolutePath(),
                                                  app->beamerControlHolder(), captions, &mconsole);
         mliveSurveyWindow->setAttribute(Qt::WA_DeleteOnClose);
@@ -199,6 +199,11 @@ void QuestionFileActions::openLiveSurvey(std::optional<LiveSurveyData::Leftover>
     mliveSurveyWindow->show();
     mliveSurveyWindow->raise();
     mliveSurveyWindow->activateWindow();
+}
+
+LiveSurveyWindow *QuestionFileActions::liveSurveyWindow() const
+{
+    return mliveSurveyWindow;
 }
 
 SurveyWindow *QuestionFileActions::surveyWindow() const

@@ -48,7 +48,7 @@ public:
     // survey an earlier run left open, that survey goes on. Its end opens
     // the survey window with the survey's file.
     void openLiveSurvey(std::optional<LiveSurveyData::Leftover> leftover = std::nullopt);
-    LiveSurveyWindow *liveSurveyWindow() const { return mliveSurveyWindow; }
+    LiveSurveyWindow *liveSurveyWindow() const;
 
 signals:
     void importFinished();

@@ -151,9 +151,11 @@ LiveSurveyWindow::LiveSurveyWindow(const QString &dataFolder, BeamerControlHolde
     auto *splitter = new QSplitter(live);
     splitter->addWidget(liveQuestionsList);
     splitter->addWidget(groupsPanel);
-    splitter->setStretchFactor(0, 1);
-    splitter->setStretchFactor(1, 2);
+    splitter->setStretchFactor(0, 2);
+    splitter->setStretchFactor(1, 3);
+    splitter->setSizes({380, 570});
     splitter->setChildrenCollapsible(false);
+    liveQuestionsList->setWordWrap(true);
     auto *topRow = new QHBoxLayout;
     topRow->addWidget(addressLabel, 1);
     topRow->addWidget(phonesLabel);
