@@ -28,6 +28,8 @@
 #include <fstream>
 #include <string>
 
+#include <time.h>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -40,6 +42,13 @@ QByteArray randomText(int bytes)
     for (char &c : raw)
         c = char(QRandomGenerator::global()->bounded(256));
     return raw.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+}
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
 }
 
 double rssMb()
@@ -78,22 +87,26 @@ public:
         mrequests.append("POST /antworten HTTP/1.1\r\nHost: x\r\nContent-Type: "
                          "application/json\r\nContent-Length: " +
                          QByteArray::number(body.size()) + "\r\n\r\n" + body);
-        msocket.bind(QHostAddress(u"127.0.%1.%2"_s.arg(10 + index / 200).arg(index % 200 + 1)));
-        connect(&msocket, &QTcpSocket::connected, this, [this] { next(); });
-        connect(&msocket, &QTcpSocket::readyRead, this, [this] { read(); });
-        connect(&msocket, &QTcpSocket::errorOccurred, this, [this] { finish(false); });
+        maddress = QHostAddress(u"127.0.%1.%2"_s.arg(10 + index / 200).arg(index % 200 + 1));
+        connect(msocket, &QTcpSocket::connected, this, [this] { next(); });
+        connect(msocket, &QTcpSocket::readyRead, this, [this] { read(); });
+        connect(msocket, &QTcpSocket::errorOccurred, this, [this] { finish(false); });
     }
-    void start() { msocket.connectToHost(QHostAddress::LocalHost, mport); }
+    void start()
+    {
+        msocket->bind(maddress);
+        msocket->connectToHost(QHostAddress::LocalHost, mport);
+    }
 
 private:
     void next()
     {
         if (mstep < mrequests.size())
-            msocket.write(mrequests.at(mstep));
+            msocket->write(mrequests.at(mstep));
     }
     void read()
     {
-        mbuffer += msocket.readAll();
+        mbuffer += msocket->readAll();
         const qsizetype end = mbuffer.indexOf("\r\n\r\n");
         if (end < 0)
             return;
@@ -121,13 +134,14 @@ private:
             return;
         mdone = true;
         (ok ? mtold : mfailed) += 1;
-        msocket.abort();
+        msocket->abort();
     }
 
     quint16 mport;
     std::atomic<int> &mtold;
     std::atomic<int> &mfailed;
-    QTcpSocket msocket;
+    QTcpSocket *msocket = new QTcpSocket(this); // moves to the phones' thread with its phone
+    QHostAddress maddress;
     QList<QByteArray> mrequests;
     QByteArray mbuffer;
     int mstep = 0;
@@ -169,12 +183,21 @@ void crowd(LiveSurveyWindow &w)
     clock.start();
     qint64 lastTick = 0;
     qint64 longestStall = 0;
+    // The console thread's own processor time in that gap: a gap the thread
+    // spent waiting for a core is the machine's load, not the program's work.
+    double lastCpu = threadCpuMs();
+    double stallCpu = 0;
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     ticker.setInterval(1);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longestStall = std::max(longestStall, clock.elapsed() - lastTick);
+        const double cpu = threadCpuMs();
+        if (clock.elapsed() - lastTick > longestStall) {
+            longestStall = clock.elapsed() - lastTick;
+            stallCpu = cpu - lastCpu;
+        }
         lastTick = clock.elapsed();
+        lastCpu = cpu;
     });
     const double rssBefore = rssMb();
     ticker.start();
@@ -188,16 +211,29 @@ void crowd(LiveSurveyWindow &w)
     const qint64 allCounted = clock.elapsed();
     ticker.stop();
     const double rssAfter = rssMb();
+    for (auto &phone : crowd)
+        QMetaObject::invokeMethod(phone.get(), [p = phone.get()] { p->deleteLater(); });
+    for (auto &phone : crowd)
+        (void)phone.release(); // deleted on their thread
     phones.quit();
     phones.wait();
-    crowd.clear();
+    // What one refresh of the window costs with every answer in.
+    qint64 longestRefresh = 0;
+    for (int i = 0; i < 10; ++i) {
+        QElapsedTimer refresh;
+        refresh.start();
+        w.refresh();
+        longestRefresh = std::max(longestRefresh, refresh.nsecsElapsed() / 1000);
+    }
     const int counted = countedInWindow(w);
     std::printf("BENCH survey_live_300_ms %lld ms (%d of %d answers counted, %d lost, %d phones "
                 "refused)\n",
                 static_cast<long long>(allCounted), counted, expected, expected - counted,
                 failed.load());
-    std::printf("BENCH survey_live_stall_ms %lld ms (longest gap of a 1 ms timer)\n",
-                static_cast<long long>(longestStall));
+    std::printf("BENCH survey_live_stall_ms %lld ms (longest gap of a 1 ms timer, %.1f ms of it "
+                "on the console's thread; one refresh of the window with every answer: %lld us)\n",
+                static_cast<long long>(longestStall), stallCpu,
+                static_cast<long long>(longestRefresh));
     std::printf("BENCH survey_live_rss_mb %.1f MB (%.1f before, %.1f after)\n",
                 rssAfter - rssBefore, rssBefore, rssAfter);
     std::fflush(stdout);

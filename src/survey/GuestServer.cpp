@@ -88,10 +88,20 @@ std::optional<Head> parseHead(const QByteArray &bytes)
     return head;
 }
 
+// The page's files, read from the resources once: a crowd loads them hundreds
+// of times within a minute.
 QByteArray pageFile(const PageFile &file)
 {
-    QFile resource(QString::fromUtf16(file.resource));
-    return resource.open(QIODevice::ReadOnly) ? resource.readAll() : QByteArray();
+    static const QHash<QByteArray, QByteArray> files = [] {
+        QHash<QByteArray, QByteArray> all;
+        for (const PageFile &f : pageFiles) {
+            QFile resource(QString::fromUtf16(f.resource));
+            all.insert(f.path.toByteArray(),
+                       resource.open(QIODevice::ReadOnly) ? resource.readAll() : QByteArray());
+        }
+        return all;
+    }();
+    return files.value(file.path.toByteArray());
 }
 
 QByteArray json(const QJsonObject &object)
