@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RawHttp.h"
+
 #include <QByteArray>
 #include <QHostAddress>
 #include <QJsonArray>
@@ -49,22 +51,7 @@ inline QByteArray postRequest(const QByteArray &body, const QByteArray &type = "
 inline QByteArray exchangeFrom(const QHostAddress &from, quint16 port, const QByteArray &request,
                                int timeoutMs = 15000)
 {
-    QTcpSocket socket;
-    if (!socket.bind(from))
-        return {};
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    if (!QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; },
-                         timeoutMs))
-        return {};
-    socket.write(request);
-    QByteArray answer;
-    (void)QTest::qWaitFor(
-        [&] {
-            answer += socket.readAll();
-            return socket.state() == QAbstractSocket::UnconnectedState;
-        },
-        timeoutMs);
-    return answer + socket.readAll();
+    return rawExchange(port, request, timeoutMs, from);
 }
 
 // The status line's code of an answer ("200"), empty for none.

@@ -6,6 +6,7 @@
 #include "Chromium.h"
 #include "ConsoleFixture.h"
 #include "Files.h"
+#include "GuestRequests.h"
 #include "ModalAnswerer.h"
 #include "QrReader.h"
 #include "board/BoardRenderer.h"
@@ -18,6 +19,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -177,6 +179,36 @@ private slots:
         QCOMPARE(taken->Caption(), u"Was darf auf keiner Hochzeit fehlen?"_s);
         QCOMPARE(taken->answers().size(), 2);
         QCOMPARE(taken->answers(0)->caption, u"Tanz"_s);
+    }
+
+    // A survey a crash left open goes on in the window with its answers,
+    // on the address the phones knew, and its guests can still change
+    // their own answers.
+    void aSurveyLeftOpenGoesOn()
+    {
+        ConsoleFixture f;
+        const QString folder = QFileInfo(f.app->filePath()).absolutePath();
+        const TestGuest anna = TestGuest::make();
+        {
+            LiveSurvey survey(folder, {u"Was gibt es zu essen?"_s});
+            survey.setDoor(u"127.0.0.1"_s, 0);
+            survey.submit(anna.id, anna.secret, {u"Torte"_s}, [](LiveSurveyData::Outcome, bool) {});
+            survey.waitUntilStored();
+        }
+        f.window->fileActions().openLiveSurvey(LiveSurvey::leftover(folder));
+        LiveSurveyWindow *w = f.window->fileActions().liveSurveyWindow();
+        QVERIFY(w && w->survey());
+        QCOMPARE(summary(w->model(0)), QStringList{u"Torte=1"_s});
+        QCOMPARE(w->phonesLabel->text(), u"1 Gast hat mitgemacht"_s);
+        QCOMPARE(w->server()->pageUrl().host(), u"127.0.0.1"_s);
+        const QByteArray reply =
+            exchangeFrom(QHostAddress::LocalHost, w->server()->port(),
+                         postRequest(anna.body(w->survey()->data().surveyId, {u"Suppe"_s})));
+        QCOMPARE(statusOf(reply), "200");
+        QTRY_COMPARE(summary(w->model(0)), QStringList{u"Suppe=1"_s});
+        ModalAnswerer answerer;
+        QTest::mouseClick(w->endButton, Qt::LeftButton);
+        QVERIFY(!LiveSurvey::leftover(folder));
     }
 
 private:

@@ -1,5 +1,7 @@
 #include "LiveSurveyWindow.h"
 
+#include "SurveyControls.h"
+
 #include "board/BeamerControlHolder.h"
 #include "common/ui/MessageBox.h"
 #include "questions/IncomingText.h"
@@ -28,13 +30,7 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-QPushButton *button(const QString &text, const char *name, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1StringView(name));
-    b->setAutoDefault(false);
-    return b;
-}
+using SurveyControls::button;
 
 QString guestsLine(qsizetype count)
 {
@@ -123,14 +119,7 @@ LiveSurveyWindow::LiveSurveyWindow(const QString &dataFolder, BeamerControlHolde
     phonesLabel->setFont(large);
     liveQuestionsList = new QListWidget(live);
     liveQuestionsList->setObjectName(u"liveQuestionsList"_s);
-    groupsView = new QTableView(live);
-    groupsView->setObjectName(u"groupsView"_s);
-    groupsView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    groupsView->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    groupsView->setEditTriggers(QAbstractItemView::DoubleClicked |
-                                QAbstractItemView::EditKeyPressed);
-    groupsView->verticalHeader()->hide();
-    groupsView->horizontalHeader()->setStretchLastSection(true);
+    groupsView = SurveyControls::groupsView(live);
     mergeButton = button(u"Zusammenfassen"_s, "mergeButton", live);
     ignoreButton = button(u"Ignorieren"_s, "ignoreButton", live);
     undoButton = button(u"Rückgängig"_s, "undoButton", live);
@@ -174,12 +163,7 @@ LiveSurveyWindow::LiveSurveyWindow(const QString &dataFolder, BeamerControlHolde
     layout->addWidget(mpages);
     resize(960, 600);
 
-    QAction *undo = mundoGroup->createUndoAction(this, u"Rückgängig"_s);
-    undo->setShortcut(QKeySequence::Undo);
-    addAction(undo);
-    QAction *redo = mundoGroup->createRedoAction(this, u"Wiederholen"_s);
-    redo->setShortcut(QKeySequence::Redo);
-    addAction(redo);
+    SurveyControls::addUndoActions(this, mundoGroup);
 
     // A burst of answers is shown a few times a second, not once per guest.
     mrefresh.setSingleShot(true);
