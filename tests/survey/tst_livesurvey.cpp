@@ -402,41 +402,56 @@ private slots:
                                         QHostAddress(u"127.0.0.4"_s))) == "200";
         QCOMPARE(taken, limits.newGuestsPerMinute);
 
-        // A thousand connections from ten addresses: the server holds its bound.
+        // A thousand connections from four addresses: each address keeps
+        // to its share, and a guest elsewhere and the host's phone are
+        // answered meanwhile, without the event loop stalling.
         std::vector<std::unique_ptr<QTcpSocket>> sockets;
-        for (int i = 0; i < 1000; ++i) {
-            auto socket = std::make_unique<QTcpSocket>();
-            QVERIFY(socket->bind(QHostAddress(u"127.0.1.%1"_s.arg(i % 10 + 1))));
-            socket->connectToHost(QHostAddress::LocalHost, door.server.port());
-            sockets.push_back(std::move(socket));
-        }
+        const auto flood = [&](int first, int addresses) {
+            for (int i = 0; i < 1000; ++i) {
+                auto socket = std::make_unique<QTcpSocket>();
+                if (!socket->bind(QHostAddress(u"127.0.1.%1"_s.arg(first + i % addresses))))
+                    return false;
+                socket->connectToHost(QHostAddress::LocalHost, door.server.port());
+                sockets.push_back(std::move(socket));
+            }
+            return true;
+        };
         QElapsedTimer beat;
         beat.start();
         qint64 longestGap = 0;
+        qint64 last = 0;
         QTimer ticker;
         ticker.setInterval(10);
-        qint64 last = 0;
         connect(&ticker, &QTimer::timeout, [&] {
             longestGap = std::max(longestGap, beat.elapsed() - last);
             last = beat.elapsed();
         });
+        QVERIFY(flood(1, 4));
+        // From here on the test itself does not block: every gap is the
+        // event loop's.
+        last = beat.elapsed();
         ticker.start();
-        QTest::qWait(1500);
-        QVERIFY(door.server.connectionCount() <= limits.maxConnections);
-        QVERIFY(door.server.connectionCount() >= 8);
-        // Meanwhile a guest at home, and the host's phone, are answered.
+        QTRY_COMPARE(door.server.connectionCount(), 4 * limits.maxConnectionsPerAddress);
         QCOMPARE(statusOf(door.send(TestGuest::make(), {u"Sekt"_s}, QHostAddress(u"127.0.0.5"_s))),
-                 door.server.connectionCount() < limits.maxConnections ? "200" : "503");
+                 "200");
         QCOMPARE(
             statusOf(rawExchange(remote.port(), "GET / HTTP/1.1\r\nConnection: close\r\n\r\n")),
             "200");
         QVERIFY2(longestGap < 1000, qPrintable(QString::number(longestGap)));
+
+        // A thousand more from ten other addresses: the server as a whole
+        // keeps to its bound and tells a newcomer so.
+        QVERIFY(flood(11, 10));
+        QTRY_COMPARE(door.server.connectionCount(), limits.maxConnections);
+        QCOMPARE(statusOf(door.send(TestGuest::make(), {u"Bier"_s}, QHostAddress(u"127.0.0.6"_s))),
+                 "503");
         sockets.clear();
         QCOMPARE(round.steps, 0);
         QTRY_COMPARE(door.server.connectionCount(), 0);
         // Once the flood is gone, a new guest is taken.
-        QCOMPARE(statusOf(door.send(TestGuest::make(), {u"Wein"_s}, QHostAddress(u"127.0.0.6"_s))),
+        QCOMPARE(statusOf(door.send(TestGuest::make(), {u"Wein"_s}, QHostAddress(u"127.0.0.7"_s))),
                  "200");
+        QCOMPARE(door.survey.data().guests.size(), limits.newGuestsPerMinute + 2);
     }
 
     // A request that trickles in is cut off after the request's time; its
