@@ -1,9 +1,12 @@
 // The phone as remote control, measured with the real server on loopback and
 // the page in Debian's chromium (headless): from a tap on the phone until
 // both board views have painted it, from a step at the console until the
-// phone shows it, and the program's processor time while three phones are
-// connected and nothing happens.
+// phone shows it, the program's processor time while three phones are
+// connected and nothing happens, and how soon the phones are back after
+// their connections broke while a guest's script holds and refills as many
+// connections as the server takes.
 #include "Chromium.h"
+#include "ConnectionFlood.h"
 #include "ShowBench.h"
 #include "board/BeamerControlHolder.h"
 #include "board/ui/BeamerWindow.h"
@@ -20,6 +23,7 @@
 #include <QJsonObject>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QWebSocket>
 
 #include <sys/resource.h>
 
@@ -187,6 +191,39 @@ int main(int argc, char *argv[])
                 .toBool();
     if (!allConnected)
         std::fprintf(stderr, "a phone lost its connection while idle\n");
+
+    // The flood: twelve connections from each of sixteen addresses, refilled
+    // as soon as one is closed. Ten times, every phone's connection breaks;
+    // from the break until all three are let in again.
+    QList<QHostAddress> sources;
+    for (int i = 1; i <= 16; ++i)
+        sources.append(QHostAddress(QStringLiteral("127.0.3.%1").arg(i)));
+    ConnectionFlood flood(server.port(), sources, 12);
+    const bool full =
+        spinUntil([&] { return server.pendingCount() >= RemoteServer::Limits().maxPending; });
+    const auto allBack = [&] {
+        for (const PairedPhone &p : server.phones()) {
+            if (!server.isConnected(p.id))
+                return false;
+        }
+        return true;
+    };
+    QList<double> reconnects;
+    for (int i = 0; i < 10 && full; ++i) {
+        spin(300);
+        QElapsedTimer timer;
+        timer.start();
+        for (QWebSocket *socket : server.findChildren<QWebSocket *>())
+            socket->abort();
+        spinUntil([&] { return !allBack(); }, 1000);
+        spinUntil(allBack, 10000);
+        reconnects << timer.nsecsElapsed() / 1e6;
+    }
+    if (!full || reconnects.isEmpty()) {
+        std::fprintf(stderr, "the flood did not fill the server\n");
+        return 1;
+    }
+    Bench::report("remote_reconnect_under_flood_ms", medianAndMax(reconnects).second, "ms");
     phones.clear();
     return allConnected ? 0 : 1;
 }

@@ -1,12 +1,15 @@
 // The phone page of the remote control. It pairs with the program once (the
 // key comes from the QR code's address fragment, which the browser never
 // sends), shows the round as the program reports it, and sends each tap as a
-// command with an HMAC-SHA-256 tag. The messages and tags are described in
-// the program's RemoteProtocol.h; the page computes the same texts.
+// command with an HMAC-SHA-256 tag. It acts on no message of the program
+// that does not carry the tag of this connection. The messages and tags are
+// described in the program's RemoteProtocol.h; the page computes the same
+// texts.
 import { hmac, sha256, x25519 } from '/noble.js';
 
 const keyBytes = 16;
 const silenceMs = 6000; // the program sends at least every two seconds
+const restartNoticeMs = 5000; // no way back in for this long: the program restarted
 const store = window.localStorage;
 const storedKey = 'regiemonitor.key';
 const storedPhone = 'regiemonitor.phone';
@@ -53,12 +56,14 @@ function pairingCode(secret) {
 // removed from the address bar. A new code forgets the old pairing.
 function takeKey() {
   const match = /^#k=([A-Za-z0-9_-]+)$/.exec(window.location.hash);
+  let fresh = false;
   if (match && fromBase64Url(match[1], keyBytes)) {
-    if (store.getItem(storedKey) !== match[1]) store.removeItem(storedPhone);
+    fresh = store.getItem(storedKey) !== match[1];
+    if (fresh) store.removeItem(storedPhone);
     store.setItem(storedKey, match[1]);
   }
   if (window.location.hash) window.history.replaceState(null, '', '/');
-  return fromBase64Url(store.getItem(storedKey), keyBytes);
+  return { key: fromBase64Url(store.getItem(storedKey), keyBytes), fresh };
 }
 
 function keptPhone() {
@@ -79,18 +84,24 @@ function forgetAll() {
 
 // --- the connection ---------------------------------------------------------
 
-let key = takeKey();
+let key = takeKey().key;
 let socket = null;
 let nonce = '';
 let session = null; // the key of this connection's commands
+let inKey = null; // the key of the tags on the program's messages
+let greeted = false;
 let counter = 0;
 let seen = 0; // the number of the program's last message
+let seenAt = 0; // when it arrived (performance.now())
 let lastHeard = 0;
+let failingSince = 0; // since when no connection was let in
 let admitted = false;
 let ended = false; // no reconnecting: the program sent the phone away
 let pairing = null; // our half while the host decides
 let retries = 0;
 let retryTimer = 0;
+let greetTimer = 0;
+const greetMs = 4000; // a program that does not greet in time is not there
 let noticeTimer = 0;
 
 function setConnection(state, text) {
@@ -105,7 +116,12 @@ function showNotice(text) {
   notice.textContent = text;
   notice.hidden = false;
   clearTimeout(noticeTimer);
-  noticeTimer = setTimeout(() => { notice.hidden = true; }, 6000);
+  noticeTimer = setTimeout(hideNotice, 8000);
+}
+
+function hideNotice() {
+  clearTimeout(noticeTimer);
+  $('notice').hidden = true;
 }
 
 function showPairing(text, code, canAsk) {
@@ -124,6 +140,9 @@ function dropSocket() {
   }
   admitted = false;
   session = null;
+  inKey = null;
+  greeted = false;
+  seen = 0;
 }
 
 function connect() {
@@ -135,6 +154,8 @@ function connect() {
   socket = ws;
   ws.onmessage = (event) => receive(event.data);
   ws.onclose = () => lost();
+  clearTimeout(greetTimer);
+  greetTimer = setTimeout(() => { if (socket === ws && !greeted) lost(); }, greetMs);
 }
 
 // The connection is gone or silent: the buttons go off at once (nothing a
@@ -142,7 +163,17 @@ function connect() {
 function lost() {
   dropSocket();
   if (ended) return;
-  setConnection('lost', 'Verbindung getrennt – verbinde neu …');
+  const now = Date.now();
+  if (!failingSince) failingSince = now;
+  if (now - failingSince >= restartNoticeMs) {
+    // Nothing lets this phone back in: most likely the program started
+    // anew with another address or key. It keeps trying meanwhile.
+    const text = 'Die Fernbedienung wurde neu gestartet – scanne den neuen Code am Pult.';
+    setConnection('lost', text);
+    showPairing(text, '', false);
+  } else {
+    setConnection('lost', 'Verbindung getrennt – verbinde neu …');
+  }
   clearTimeout(retryTimer);
   retries += 1;
   retryTimer = setTimeout(connect, Math.min(500 * 2 ** Math.min(retries - 1, 3), 4000));
@@ -164,38 +195,66 @@ function receive(text) {
   try {
     message = JSON.parse(text);
   } catch {
-    return lost();
+    return undefined;
+  }
+  if (typeof message.b === 'string') {
+    // A tag of this connection over the text, and a number never seen:
+    // otherwise someone else wrote it, or plays an old one again.
+    if (!inKey || !sameBytes(fromBase64Url(message.tag, 32), tag(inKey, 'msg', message.b))) return undefined;
+    try {
+      message = JSON.parse(message.b);
+    } catch {
+      return undefined;
+    }
+    if (!Number.isSafeInteger(message.m) || message.m <= seen) return undefined;
+  } else if (message.t !== 'hello' || greeted || !Number.isSafeInteger(message.m)) {
+    // Only the greeting comes untagged, once: nothing is shared before it.
+    return undefined;
   }
   lastHeard = Date.now();
-  if (Number.isSafeInteger(message.m)) seen = message.m;
+  seen = message.m;
+  seenAt = performance.now();
   switch (message.t) {
   case 'hello': return greet(message);
   case 'accept': return accepted(message);
   case 'welcome': return welcomed(message);
   case 'state': return render(message);
-  case 'result': if (message.text) showNotice(message.text); return undefined;
+  case 'result': if (message.text) showNotice(message.text); else hideNotice(); return undefined;
+  case 'ask': return askedAgain();
   case 'away': return sentAway(message.why);
   default: return undefined;
   }
 }
 
 function greet(message) {
+  greeted = true;
   nonce = message.ns;
   retries = 0;
   const phone = keptPhone();
   if (phone) {
+    inKey = tag(phone.secret, 'out', nonce);
     send({ t: 'resume', id: phone.id, tag: toBase64Url(tag(phone.secret, 'resume', nonce)) });
     return;
   }
   if (!key) {
-    end('Bitte den QR-Code am Pult scannen.', false);
+    end('Scanne den QR-Code am Pult.', false);
     return;
   }
   const ours = x25519.keygen();
   const publicKey = toBase64Url(ours.publicKey);
   pairing = { secretKey: ours.secretKey, publicKey };
+  inKey = tag(key, 'out', nonce);
   send({ t: 'pair', pub: publicKey, tag: toBase64Url(tag(key, 'pair', nonce, publicKey)) });
   setConnection('waiting', 'Warte auf die Zulassung am Pult …');
+}
+
+// The phone comes back from another network: the host is asked again.
+function askedAgain() {
+  const phone = keptPhone();
+  if (!phone) return lost();
+  setConnection('waiting', 'Warte auf die Zulassung am Pult …');
+  showPairing('Drück am Pult „Zulassen“, wenn dort derselbe Code steht:', pairingCode(phone.secret), false);
+  return undefined;
 }
 
 function accepted(message) {
@@ -207,7 +266,8 @@ function accepted(message) {
   const shared = x25519.getSharedSecret(pairing.secretKey, theirs);
   const secret = tag(key, 'phone', nonce, pairing.publicKey, message.pub, toBase64Url(shared));
   pairing = { id: message.id, secret };
-  showPairing('Am Pult „Zulassen“ drücken, wenn dort derselbe Code steht:', pairingCode(secret), false);
+  inKey = tag(secret, 'out', nonce);
+  showPairing('Drück am Pult „Zulassen“, wenn dort derselbe Code steht:', pairingCode(secret), false);
 }
 
 function welcomed(message) {
@@ -220,6 +280,7 @@ function welcomed(message) {
   session = tag(phone.secret, 'session', nonce);
   counter = 0;
   admitted = true;
+  failingSince = 0;
   $('pairing').hidden = true;
   setConnection('connected', `Verbunden · ${message.name}`);
 }
@@ -228,21 +289,19 @@ function sentAway(why) {
   const again = 'Am Pult anfragen';
   $('askAgain').textContent = again;
   switch (why) {
-  case 'key':
-    forgetAll();
-    return end('Dieser Code gilt nicht mehr. Bitte den QR-Code am Pult neu scannen.', false);
   case 'newKey':
     forgetAll();
-    return end('Am Pult gibt es einen neuen Code. Bitte den QR-Code neu scannen.', false);
+    return end('Am Pult gibt es einen neuen Code. Scanne ihn neu.', false);
   case 'off':
     forgetAll();
     return end('Die Fernbedienung wurde am Pult beendet.', false);
   case 'host':
+    store.removeItem(storedPhone);
     return end('Am Pult abgelehnt.', true);
   case 'timeout':
     return end('Am Pult wurde nicht rechtzeitig zugelassen.', true);
   case 'busy':
-    return end('Am Pult warten schon andere Telefone. Bitte gleich noch einmal.', true);
+    return end('Am Pult warten schon andere Telefone. Versuch es gleich noch einmal.', true);
   case 'disconnected':
     store.removeItem(storedPhone);
     return end('Am Pult getrennt.', true);
@@ -264,8 +323,11 @@ function tap(name, row) {
     return;
   }
   counter += 1;
-  const mac = tag(session, 'cmd', String(counter), String(seen), name, String(row));
-  send({ t: 'cmd', n: counter, m: seen, do: name, row, tag: toBase64Url(mac) });
+  // How long after the program's last message the tap was made: the
+  // program refuses a tap that reaches it too late, counted from the tap.
+  const elapsed = Math.max(0, Math.round(performance.now() - seenAt));
+  const mac = tag(session, 'cmd', String(counter), String(seen), String(elapsed), name, String(row));
+  send({ t: 'cmd', n: counter, m: seen, e: elapsed, do: name, row, tag: toBase64Url(mac) });
 }
 
 // --- showing the round --------------------------------------------------------
@@ -337,6 +399,20 @@ $('askAgain').addEventListener('click', () => {
   store.removeItem(storedPhone);
   ended = false;
   retries = 0;
+  failingSince = 0;
+  $('pairing').hidden = true;
+  connect();
+});
+
+// A code scanned into a tab already on the page changes only the address's
+// fragment: the browser does not load the page again.
+window.addEventListener('hashchange', () => {
+  const taken = takeKey();
+  if (!taken.fresh && !ended && socket) return;
+  key = taken.key;
+  ended = false;
+  retries = 0;
+  failingSince = 0;
   $('pairing').hidden = true;
   connect();
 });

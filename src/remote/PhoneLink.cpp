@@ -5,7 +5,8 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-constexpr qsizetype keptTimes = 64;
+// Times older than a tap may be are of no use; a bound for a flood.
+constexpr qsizetype maxKeptTimes = 4096;
 
 QString text(const QByteArray &bytes)
 {
@@ -22,11 +23,19 @@ QByteArray PhoneLink::hello(qint64 nowMs)
     return stamped({{"t"_L1, u"hello"_s}, {"v"_L1, 1}, {"ns"_L1, text(mnonce)}}, nowMs);
 }
 
-std::optional<PhoneLink::Offer> PhoneLink::offerPairing(const RemoteProtocol::Incoming &pair,
-                                                        qint64 nowMs)
+bool PhoneLink::proveKey(const RemoteProtocol::Incoming &pair)
 {
     if (mstage != Stage::Greeted || mofferMade ||
         !RemoteCrypto::sameTag(pair.tag, RemoteProtocol::pairTag(mkey, mnonce, pair.publicKey)))
+        return false;
+    mout = RemoteProtocol::outKey(mkey, mnonce);
+    return true;
+}
+
+std::optional<PhoneLink::Offer> PhoneLink::offerPairing(const RemoteProtocol::Incoming &pair,
+                                                        qint64 nowMs)
+{
+    if (!proveKey(pair))
         return std::nullopt;
     const RemoteCrypto::KeyPair ours = RemoteCrypto::x25519KeyPair();
     const auto shared = RemoteCrypto::x25519(ours.secretKey, pair.publicKey);
@@ -39,27 +48,38 @@ std::optional<PhoneLink::Offer> PhoneLink::offerPairing(const RemoteProtocol::In
     mphone.code = RemoteProtocol::pairingCode(mphone.secret);
     mstage = Stage::AwaitingHost;
     const QByteArray tag = RemoteProtocol::acceptTag(mkey, mnonce, pair.publicKey, ours.publicKey);
-    return Offer{mphone, stamped({{"t"_L1, u"accept"_s},
-                                  {"pub"_L1, text(ours.publicKey)},
-                                  {"id"_L1, QString::fromLatin1(mphone.id)},
-                                  {"tag"_L1, text(tag)}},
-                                 nowMs)};
+    Offer offer{mphone, stamped({{"t"_L1, u"accept"_s},
+                                 {"pub"_L1, text(ours.publicKey)},
+                                 {"id"_L1, QString::fromLatin1(mphone.id)},
+                                 {"tag"_L1, text(tag)}},
+                                nowMs)};
+    // Both sides know the phone's secret now; it alone tags from here on.
+    mout = RemoteProtocol::outKey(mphone.secret, mnonce);
+    return offer;
 }
 
 QByteArray PhoneLink::admit(int number, qint64 nowMs)
 {
-    mphone.number = number;
+    if (!mreturning)
+        mphone.number = number;
     msession = RemoteProtocol::sessionKey(mphone.secret, mnonce);
     mstage = Stage::Admitted;
     return welcome(nowMs);
 }
 
-bool PhoneLink::resume(const RemoteProtocol::Incoming &resume, const PairedPhone &phone)
+bool PhoneLink::resume(const RemoteProtocol::Incoming &resume, const PairedPhone &phone,
+                       bool askHost)
 {
     if (mstage != Stage::Greeted || resume.phoneId != phone.id ||
         !RemoteCrypto::sameTag(resume.tag, RemoteProtocol::resumeTag(phone.secret, mnonce)))
         return false;
     mphone = phone;
+    mreturning = true;
+    mout = RemoteProtocol::outKey(phone.secret, mnonce);
+    if (askHost) {
+        mstage = Stage::AwaitingHost;
+        return true;
+    }
     msession = RemoteProtocol::sessionKey(phone.secret, mnonce);
     mstage = Stage::Admitted;
     return true;
@@ -76,24 +96,21 @@ QByteArray PhoneLink::welcome(qint64 nowMs)
 PhoneLink::Verdict PhoneLink::check(const RemoteProtocol::Incoming &command, qint64 nowMs)
 {
     if (mstage != Stage::Admitted ||
-        !RemoteCrypto::sameTag(command.tag,
-                               RemoteProtocol::commandTag(msession, command.counter, command.seen,
-                                                          command.name, command.row)))
+        !RemoteCrypto::sameTag(
+            command.tag, RemoteProtocol::commandTag(msession, command.counter, command.seen,
+                                                    command.elapsed, command.name, command.row)))
         return Verdict::WrongTag;
     if (command.counter <= mlastCounter)
         return Verdict::Replayed;
     mlastCounter = command.counter;
-    // The phone had seen message m; had the next one gone out long before
-    // the command came, the tap was made in the dark or is arriving late.
-    if (command.seen > msent)
+    // The tap came `elapsed` ms after message m reached the phone, and m
+    // cannot have arrived before it went out: the tap is at least this old,
+    // whatever went out since. A message no longer remembered is too old.
+    const auto it = std::find_if(mtimes.cbegin(), mtimes.cend(), [&command](const auto &entry) {
+        return entry.first == command.seen;
+    });
+    if (it == mtimes.cend() || nowMs - (it->second + command.elapsed) > staleMs)
         return Verdict::Stale;
-    if (command.seen < msent) {
-        const qint64 next = command.seen + 1;
-        const auto it = std::find_if(mtimes.cbegin(), mtimes.cend(),
-                                     [next](const auto &entry) { return entry.first == next; });
-        if (it == mtimes.cend() || nowMs - it->second > staleMs)
-            return Verdict::Stale;
-    }
     return Verdict::Accepted;
 }
 
@@ -102,7 +119,7 @@ QByteArray PhoneLink::stamped(QJsonObject object, qint64 nowMs)
     ++msent;
     object.insert("m"_L1, double(msent));
     mtimes.append({msent, nowMs});
-    if (mtimes.size() > keptTimes)
+    while (mtimes.size() > maxKeptTimes || nowMs - mtimes.first().second > staleMs)
         mtimes.removeFirst();
-    return RemoteProtocol::message(object);
+    return RemoteProtocol::message(object, mout);
 }

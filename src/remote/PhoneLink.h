@@ -3,6 +3,7 @@
 #include "RemoteProtocol.h"
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -16,7 +17,8 @@ struct PairedPhone
     QByteArray id; // base64url
     QByteArray secret;
     QString code;
-    int number = 0; // "Telefon 1", "Telefon 2", … in the order they were let in
+    int number = 0;       // "Telefon 1", "Telefon 2", … in the order they were let in
+    QHostAddress address; // where it was let in from
 };
 
 // One connection's side of the protocol (RemoteProtocol.h): who the phone is,
@@ -28,8 +30,7 @@ public:
     enum class Stage { Greeted, AwaitingHost, Admitted };
     enum class Verdict { Accepted, WrongTag, Replayed, Stale };
 
-    // A command must have been sent while the phone could see the program's
-    // messages, which come at least this often (a beat when nothing changes).
+    // A tap older than this when it arrives is not carried out.
     static constexpr qint64 staleMs = 4000;
 
     explicit PhoneLink(const QByteArray &key);
@@ -49,27 +50,39 @@ public:
         QByteArray message;
     };
     std::optional<Offer> offerPairing(const RemoteProtocol::Incoming &pair, qint64 nowMs);
-    // The host let the offered phone in.
+    // Whether a pairing request proves the key; from then on the program's
+    // messages on this connection carry a tag the phone can check.
+    bool proveKey(const RemoteProtocol::Incoming &pair);
+    // The host let the offered or returning phone in; `number` is kept for
+    // a phone that returns.
     QByteArray admit(int number, qint64 nowMs);
     const PairedPhone &offeredPhone() const { return mphone; }
-    // A phone let in before comes back; false for a wrong tag.
-    bool resume(const RemoteProtocol::Incoming &resume, const PairedPhone &phone);
+    // A phone let in before comes back; false for a wrong tag. With
+    // `askHost` it waits for the host like a new phone (it comes from
+    // another address than it was let in from).
+    bool resume(const RemoteProtocol::Incoming &resume, const PairedPhone &phone,
+                bool askHost = false);
+    bool isReturning() const { return mreturning; }
     QByteArray welcome(qint64 nowMs);
 
     // Whether an admitted phone's command may run.
     Verdict check(const RemoteProtocol::Incoming &command, qint64 nowMs);
 
-    // Numbers a message to the phone and notes when it went out.
+    // Numbers a message to the phone, tags it once a key is shared, and
+    // notes when it went out.
     QByteArray stamped(QJsonObject object, qint64 nowMs);
+    bool tagsMessages() const { return !mout.isEmpty(); }
 
 private:
     QByteArray mkey;
     QByteArray mnonce;
     Stage mstage = Stage::Greeted;
     bool mofferMade = false;
+    bool mreturning = false;
+    QByteArray mout; // the key of the tags on the program's messages
     PairedPhone mphone;
     QByteArray msession;
     qint64 mlastCounter = 0;
     qint64 msent = 0;                        // messages numbered so far
-    QList<std::pair<qint64, qint64>> mtimes; // (number, time) of the latest ones
+    QList<std::pair<qint64, qint64>> mtimes; // (number, time) of those a tap may refer to
 };

@@ -99,12 +99,22 @@ QByteArray sessionKey(const QByteArray &phoneSecret, const QByteArray &nonce)
     return hmacSha256(phoneSecret, lines({"session", toBase64Url(nonce)}));
 }
 
-QByteArray commandTag(const QByteArray &sessionKey, qint64 counter, qint64 seen,
+QByteArray commandTag(const QByteArray &sessionKey, qint64 counter, qint64 seen, qint64 elapsed,
                       const QString &name, int row)
 {
-    return hmacSha256(sessionKey,
-                      lines({"cmd", QByteArray::number(counter), QByteArray::number(seen),
-                             name.toLatin1(), QByteArray::number(row)}));
+    return hmacSha256(
+        sessionKey, lines({"cmd", QByteArray::number(counter), QByteArray::number(seen),
+                           QByteArray::number(elapsed), name.toLatin1(), QByteArray::number(row)}));
+}
+
+QByteArray outKey(const QByteArray &secret, const QByteArray &nonce)
+{
+    return hmacSha256(secret, lines({"out", toBase64Url(nonce)}));
+}
+
+QByteArray messageTag(const QByteArray &outKey, const QByteArray &body)
+{
+    return hmacSha256(outKey, lines({"msg", body}));
 }
 
 QString commandName(const RemoteCommand &command)
@@ -168,13 +178,15 @@ std::optional<Incoming> parse(const QByteArray &text)
     if (type == "cmd"_L1) {
         const auto counter = wholeNumber(object.value("n"_L1), 1, maxCounter);
         const auto seen = wholeNumber(object.value("m"_L1), 0, maxCounter);
+        const auto elapsed = wholeNumber(object.value("e"_L1), 0, maxCounter);
         const auto row = wholeNumber(object.value("row"_L1), -1, maxQuestionRow);
         const QString name = object.value("do"_L1).toString();
-        if (!counter || !seen || !row || !commandNamed(name, int(*row)))
+        if (!counter || !seen || !elapsed || !row || !commandNamed(name, int(*row)))
             return std::nullopt;
         in.kind = Incoming::Kind::Command;
         in.counter = *counter;
         in.seen = *seen;
+        in.elapsed = *elapsed;
         in.name = name;
         in.row = int(*row);
         return in;
@@ -182,9 +194,15 @@ std::optional<Incoming> parse(const QByteArray &text)
     return std::nullopt;
 }
 
-QByteArray message(const QJsonObject &object)
+QByteArray message(const QJsonObject &object, const QByteArray &outKey)
 {
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+    const QByteArray body = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    if (outKey.isEmpty())
+        return body;
+    const QJsonObject envelope{
+        {"b"_L1, QString::fromUtf8(body)},
+        {"tag"_L1, QString::fromLatin1(toBase64Url(messageTag(outKey, body)))}};
+    return QJsonDocument(envelope).toJson(QJsonDocument::Compact);
 }
 
 QJsonObject stateObject(const RoundView &view)

@@ -24,7 +24,12 @@
 // Coming back (reconnect, reload): hello ns → resume id, HMAC(P, "resume" ns) → welcome.
 // Each connection's commands: S = HMAC(P, "session" ns); a command carries its
 // counter n (rising), the number m of the last program message the phone had
-// seen, and HMAC(S, "cmd" n m step row).
+// seen, the milliseconds e between that message's arrival and the tap, and
+// HMAC(S, "cmd" n m e step row).
+// The program's messages after hello travel as {"b": the message's JSON text,
+// "tag": HMAC(O, "msg" b)}, O = HMAC(K, "out" ns) once a pairing request has
+// proved the key, HMAC(P, "out" ns) once the phone's secret is known; each
+// message's number m rises, so that none can be played again.
 namespace RemoteProtocol {
 
 inline constexpr int keyBytes = 16;                     // the key in the QR code: 128 bits
@@ -42,8 +47,11 @@ QByteArray phoneSecret(const QByteArray &key, const QByteArray &nonce,
 QString pairingCode(const QByteArray &phoneSecret);
 QByteArray resumeTag(const QByteArray &phoneSecret, const QByteArray &nonce);
 QByteArray sessionKey(const QByteArray &phoneSecret, const QByteArray &nonce);
-QByteArray commandTag(const QByteArray &sessionKey, qint64 counter, qint64 seen,
+QByteArray commandTag(const QByteArray &sessionKey, qint64 counter, qint64 seen, qint64 elapsed,
                       const QString &name, int row);
+// The key that tags the program's messages on one connection.
+QByteArray outKey(const QByteArray &secret, const QByteArray &nonce);
+QByteArray messageTag(const QByteArray &outKey, const QByteArray &body);
 
 // The names of the steps in messages.
 QString commandName(const RemoteCommand &command);
@@ -59,13 +67,14 @@ struct Incoming
     QByteArray tag;
     qint64 counter = 0; // Command
     qint64 seen = 0;
+    qint64 elapsed = 0; // ms from the arrival of message `seen` to the tap
     QString name;
     int row = -1;
 };
 std::optional<Incoming> parse(const QByteArray &text);
 
-// The program's messages.
-QByteArray message(const QJsonObject &object);
+// The program's messages: tagged with `outKey`, or plain (only hello).
+QByteArray message(const QJsonObject &object, const QByteArray &outKey = {});
 QJsonObject stateObject(const RoundView &view);
 
 } // namespace RemoteProtocol

@@ -115,7 +115,9 @@ RemoteServer::RemoteServer(RemoteRound &round, const Limits &limits, QObject *pa
 RemoteServer::~RemoteServer()
 {
     mround.changed = nullptr;
-    stop();
+    // Not ended by the host: what was kept stays for a start after a crash,
+    // and the phones are not told to forget it.
+    closeAll(false);
 }
 
 bool RemoteServer::start(const QHostAddress &address, quint16 port)
@@ -126,10 +128,45 @@ bool RemoteServer::start(const QHostAddress &address, quint16 port)
         mkey.clear();
         return false;
     }
+    keep();
     return true;
 }
 
+bool RemoteServer::start(const RemoteKeep::Kept &kept)
+{
+    stop();
+    if (kept.port == 0 || !mtcpServer->listen(kept.address, kept.port))
+        return false;
+    mkey = kept.key;
+    mphones = kept.phones;
+    for (const PairedPhone &phone : std::as_const(mphones))
+        mnextPhoneNumber = std::max(mnextPhoneNumber, phone.number + 1);
+    keep();
+    emit phonesChanged();
+    return true;
+}
+
+void RemoteServer::setKeepFile(const QString &path)
+{
+    mkeepFile = path;
+    keep();
+}
+
+void RemoteServer::keep()
+{
+    if (mkeepFile.isEmpty() || !isListening())
+        return;
+    RemoteKeep::write(mkeepFile, {address(), port(), mkey, mphones});
+}
+
 void RemoteServer::stop()
+{
+    closeAll(true);
+    if (!mkeepFile.isEmpty())
+        RemoteKeep::remove(mkeepFile);
+}
+
+void RemoteServer::closeAll(bool tellPhones)
 {
     mtcpServer->close();
     const QList<int> ids = [this] {
@@ -140,7 +177,7 @@ void RemoteServer::stop()
     }();
     for (int id : ids) {
         Connection &connection = mconnections.at(id);
-        if (connection.socket && connection.link &&
+        if (tellPhones && connection.socket && connection.link &&
             connection.link->stage() != PhoneLink::Stage::Greeted)
             sendAway(connection, u"off"_s);
         drop(id);
@@ -203,7 +240,14 @@ void RemoteServer::newKey()
     }
     mphones.clear();
     mnextPhoneNumber = 1;
+    keep();
     emit phonesChanged();
+}
+
+int RemoteServer::pendingCount() const
+{
+    return int(std::count_if(mconnections.cbegin(), mconnections.cend(),
+                             [](const auto &entry) { return !entry.second.admitted(); }));
 }
 
 bool RemoteServer::isConnected(const QByteArray &phoneId) const
@@ -229,6 +273,7 @@ void RemoteServer::disconnectPhone(const QByteArray &phoneId)
         sendAway(mconnections.at(id), u"disconnected"_s);
         drop(id);
     }
+    keep();
     emit phonesChanged();
 }
 
@@ -237,7 +282,9 @@ QList<RemoteServer::Request> RemoteServer::waitingRequests() const
     QList<Request> requests;
     for (const auto &[id, connection] : mconnections) {
         if (connection.requestId != 0)
-            requests.append({connection.requestId, connection.link->offeredPhone().code});
+            requests.append(
+                {connection.requestId, connection.link->offeredPhone().code,
+                 connection.link->isReturning() ? connection.link->offeredPhone().number : 0});
     }
     return requests;
 }
@@ -254,13 +301,24 @@ void RemoteServer::admit(int requestId)
     const auto it = findRequest(requestId);
     if (it == mconnections.end())
         return;
+    const int id = it->first;
     Connection &connection = it->second;
     connection.requestId = 0;
+    const bool returning = connection.link->isReturning();
     connection.socket->sendTextMessage(
-        QString::fromUtf8(connection.link->admit(mnextPhoneNumber++, now())));
-    mphones.append(connection.link->offeredPhone());
+        QString::fromUtf8(connection.link->admit(returning ? 0 : mnextPhoneNumber++, now())));
+    PairedPhone phone = connection.link->offeredPhone();
+    phone.address = connection.peer;
+    const auto known = std::find_if(mphones.begin(), mphones.end(),
+                                    [&](const PairedPhone &p) { return p.id == phone.id; });
+    if (known != mphones.end())
+        *known = phone; // let in again from where it is now
+    else
+        mphones.append(phone);
     connection.lastHeard = now();
     sendState(connection);
+    dropOtherConnections(id, phone.id);
+    keep();
     emit pairingEnded(requestId);
     emit phonesChanged();
 }
@@ -276,10 +334,56 @@ void RemoteServer::refuse(int requestId)
 
 // --- connections and the page ---------------------------------------------
 
+bool RemoteServer::isTrusted(const QHostAddress &peer) const
+{
+    return std::any_of(mphones.cbegin(), mphones.cend(),
+                       [&](const PairedPhone &phone) { return phone.address == peer; });
+}
+
+bool RemoteServer::makeRoom(const QHostAddress &peer)
+{
+    // Pending connections by address, oldest first (ids rise with time).
+    std::map<QString, QList<int>> byAddress;
+    int pending = 0;
+    for (const auto &[id, connection] : mconnections) {
+        if (!connection.admitted()) {
+            byAddress[connection.peer.toString()].append(id);
+            ++pending;
+        }
+    }
+    const bool trusted = isTrusted(peer);
+    const QList<int> &own = byAddress[peer.toString()];
+    if (own.size() >= mlimits.maxPendingPerAddress) {
+        if (!trusted)
+            return false;
+        drop(own.first()); // a phone let in gives way only to itself
+        return true;
+    }
+    if (pending < mlimits.maxPending)
+        return true;
+    if (!trusted)
+        return false;
+    // A phone let in comes back: the oldest connection of the address that
+    // holds the most gives way.
+    const QList<int> *crowded = nullptr;
+    for (const auto &[address, ids] : byAddress) {
+        if (!isTrusted(QHostAddress(address)) && (!crowded || ids.size() > crowded->size()))
+            crowded = &ids;
+    }
+    if (!crowded || crowded->isEmpty())
+        return false;
+    const int victim = crowded->first();
+    if (Connection &connection = mconnections.at(victim); connection.requestId != 0)
+        sendAway(connection, u"busy"_s);
+    drop(victim);
+    return true;
+}
+
 void RemoteServer::takeConnections()
 {
     while (QTcpSocket *socket = mtcpServer->nextPendingConnection()) {
-        if (int(mconnections.size()) >= mlimits.maxConnections) {
+        const QHostAddress peer = socket->peerAddress();
+        if (!makeRoom(peer)) {
             // Told and closed at once; it takes no place.
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             answer(socket, "503 Service Unavailable");
@@ -289,6 +393,7 @@ void RemoteServer::takeConnections()
         const int id = mnextConnection++;
         Connection &connection = mconnections[id];
         connection.tcp = socket;
+        connection.peer = peer;
         connection.deadline = now() + mlimits.requestMs;
         connect(socket, &QTcpSocket::readyRead, this, [this, id] { readRequest(id); });
         connect(socket, &QTcpSocket::disconnected, this, [this, id] { drop(id); });
@@ -441,6 +546,11 @@ void RemoteServer::receive(int id, const QByteArray &text)
     switch (link.stage()) {
     case PhoneLink::Stage::Greeted:
         if (in->kind == Kind::Pair) {
+            if (!link.proveKey(*in)) {
+                sendAway(connection, u"key"_s); // untagged: the phone's key is not ours
+                drop(id);
+                return;
+            }
             if (waitingRequests().size() >= mlimits.maxWaiting) {
                 sendAway(connection, u"busy"_s);
                 drop(id);
@@ -448,7 +558,6 @@ void RemoteServer::receive(int id, const QByteArray &text)
             }
             const std::optional<PhoneLink::Offer> offer = link.offerPairing(*in, now());
             if (!offer) {
-                sendAway(connection, u"key"_s);
                 drop(id);
                 return;
             }
@@ -461,13 +570,30 @@ void RemoteServer::receive(int id, const QByteArray &text)
         if (in->kind == Kind::Resume) {
             const auto phone = std::find_if(mphones.cbegin(), mphones.cend(),
                                             [&](const auto &p) { return p.id == in->phoneId; });
-            if (phone == mphones.cend() || !link.resume(*in, *phone)) {
+            // From another address than it was let in from: its secret may
+            // have been read off the phone, so the host decides again.
+            const bool moved = phone != mphones.cend() && phone->address != connection.peer;
+            if (phone == mphones.cend() || !link.resume(*in, *phone, moved)) {
                 sendAway(connection, u"unknown"_s);
                 drop(id);
                 return;
             }
+            if (moved) {
+                if (waitingRequests().size() >= mlimits.maxWaiting) {
+                    sendAway(connection, u"busy"_s);
+                    drop(id);
+                    return;
+                }
+                sendTo(connection, {{"t"_L1, u"ask"_s}});
+                connection.requestId = mnextRequest++;
+                connection.deadline = now() + mlimits.pairingMs;
+                emit pairingRequested(connection.requestId, phone->code);
+                return;
+            }
+            const QByteArray phoneId = phone->id;
             connection.socket->sendTextMessage(QString::fromUtf8(link.welcome(now())));
             sendState(connection);
+            dropOtherConnections(id, phoneId);
             emit phonesChanged();
             return;
         }
@@ -482,6 +608,18 @@ void RemoteServer::receive(int id, const QByteArray &text)
         break;
     }
     drop(id);
+}
+
+void RemoteServer::dropOtherConnections(int id, const QByteArray &phoneId)
+{
+    // The phone's earlier connection is dead to it: it made this one.
+    QList<int> old;
+    for (const auto &[other, connection] : mconnections) {
+        if (other != id && connection.admitted() && connection.link->phoneId() == phoneId)
+            old.append(other);
+    }
+    for (int other : old)
+        drop(other);
 }
 
 void RemoteServer::runCommand(int id, const RemoteProtocol::Incoming &command)

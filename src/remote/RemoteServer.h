@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PhoneLink.h"
+#include "RemoteKeep.h"
 #include "RemoteRound.h"
 
 #include <QByteArray>
@@ -31,7 +32,10 @@ class RemoteServer : public QObject
 public:
     struct Limits
     {
-        int maxConnections = 8;
+        // Connections not let in (yet): a page loading, a phone asking.
+        // Those from the address of a phone let in never wait for others.
+        int maxPending = 32;
+        int maxPendingPerAddress = 8;
         int maxRequestBytes = 4096; // an HTTP request's header
         int maxMessageBytes = 1024; // a phone's WebSocket message
         int requestMs = 5000;       // a whole request, from the connection or the last answer
@@ -48,6 +52,7 @@ public:
     {
         int id = 0;
         QString code;
+        int returningNumber = 0; // a phone let in before, from another address now
     };
 
     explicit RemoteServer(RemoteRound &round, QObject *parent = nullptr);
@@ -56,8 +61,13 @@ public:
 
     // Starts listening on `address` (port 0: any free port) with a new key.
     bool start(const QHostAddress &address, quint16 port = 0);
-    // Closes every connection and stops listening; key and phones are forgotten.
+    // Starts again as it was kept: its address, port, key and phones.
+    bool start(const RemoteKeep::Kept &kept);
+    // Closes every connection and stops listening; key and phones are
+    // forgotten, and so is the file that kept them.
     void stop();
+    // While listening, the key and the phones are kept in `path`.
+    void setKeepFile(const QString &path);
     bool isListening() const;
     QHostAddress address() const;
     quint16 port() const;
@@ -77,6 +87,8 @@ public:
     void refuse(int requestId);
 
     int connectionCount() const { return int(mconnections.size()); }
+    // Connections whose phone is not let in (yet).
+    int pendingCount() const;
 
 signals:
     void pairingRequested(int requestId, const QString &code);
@@ -96,10 +108,19 @@ private:
         qint64 deadline = 0; // until the current stage must be done
         qint64 lastHeard = 0;
         int requestId = 0;
+        QHostAddress peer;
+        bool admitted() const { return link && link->stage() == PhoneLink::Stage::Admitted; }
     };
     using Connections = std::map<int, Connection>;
 
     void takeConnections();
+    // Whether a new connection from `peer` may come in; may end another
+    // connection not let in to make room for a phone that was.
+    bool makeRoom(const QHostAddress &peer);
+    bool isTrusted(const QHostAddress &peer) const;
+    void closeAll(bool tellPhones);
+    void keep();
+    void dropOtherConnections(int id, const QByteArray &phoneId);
     void readRequest(int id);
     void serve(Connection &connection, const QByteArray &path, bool keepAlive);
     void answer(QTcpSocket *socket, const QByteArray &status, const QByteArray &type = {},
@@ -135,4 +156,5 @@ private:
     qint64 mlastBeat = 0;
     RoundView mlastView;
     bool mviewSent = false;
+    QString mkeepFile;
 };

@@ -16,6 +16,7 @@
 #include "questions/DataFolderLock.h"
 #include "questions/NumberText.h"
 #include "questions/QuestionSetFile.h"
+#include "remote/RemoteKeep.h"
 #include "survey/LiveSurvey.h"
 
 #include <QApplication>
@@ -86,7 +87,7 @@ void endWithTheSession(App &app, MainWindow &window)
 
 // Offers the round a previous run left behind; the host decides once.
 void offerLeftoverRound(RoundFile &roundFile, const std::optional<RoundState> &leftover,
-                        MainWindow &window)
+                        MainWindow &window, const QString &remoteKeepFile)
 {
     bool restore = false;
     if (leftover) {
@@ -97,8 +98,11 @@ void offerLeftoverRound(RoundFile &roundFile, const std::optional<RoundState> &l
                                                   NumberText::decimal(leftover->rightPoints)),
             u"Wiederherstellen"_s, u"Neu beginnen"_s, true);
     }
-    if (!restore)
+    if (!restore) {
         roundFile.discard();
+        // A remote left running belongs to the show that is not put back.
+        RemoteKeep::remove(remoteKeepFile);
+    }
     roundFile.startRecording();
     if (restore) {
         window.playControl1->restoreRound(*leftover);
@@ -167,6 +171,7 @@ int runProgram(QApplication &application, const QString &dataFolder,
     ConsoleServices services{&sounds, &network, QUrl(QString::fromUtf16(BuildConfig::updateUrl)),
                              QUrl(QString::fromUtf16(BuildConfig::homepageUrl)), &roundFile};
     services.boardPlace = &boardPlace;
+    services.remoteKeepFile = RemoteKeep::filePath(dataFolder);
     std::unique_ptr<MainWindow> window;
     // Also while the start's own messages are open.
     QObject::connect(&lock, &DataFolderLock::showRequested, &app,
@@ -182,7 +187,7 @@ int runProgram(QApplication &application, const QString &dataFolder,
         if (panel)
             panel->preloadSounds();
     });
-    offerLeftoverRound(roundFile, leftover, *window);
+    offerLeftoverRound(roundFile, leftover, *window, services.remoteKeepFile);
     offerLeftoverLiveSurvey(dataFolder, *window);
 
     if (whenShown)

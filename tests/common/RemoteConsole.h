@@ -5,6 +5,7 @@
 #include "board/ui/BeamerWindow.h"
 #include "play/RoundFile.h"
 #include "play/ui/playControl.h"
+#include "remote/RemoteKeep.h"
 #include "remote/ui/RemoteWindow.h"
 
 #include <QMessageBox>
@@ -15,20 +16,27 @@
 // The console on "Spielen" with the board window open, its round kept in
 // round.json, and the remote control on, listening on loopback only. A small
 // set: "Erste" ×3 (30, 25, 10), "Zweite" ×1 (40, 30, 20, 10), "Dritte" ×2 (50).
+// With a data folder given, the remote keeps its key and phones there, and
+// `Start::Restore` starts as after a crash and "Wiederherstellen".
 struct RemoteConsole
 {
+    enum class Start { Fresh, Restore };
     QTemporaryDir roundFolder;
-    RoundFile roundFile{roundFolder.path()};
+    QString dataFolder;
+    RoundFile roundFile{dataFolder.isEmpty() ? roundFolder.path() : dataFolder};
     std::unique_ptr<ConsoleFixture> f;
     MainWindow *w = nullptr;
     playControl *p = nullptr;
     RemoteWindow *remote = nullptr;
 
-    RemoteConsole()
+    explicit RemoteConsole(const QString &folder = {}, Start start = Start::Fresh)
+        : dataFolder(folder)
     {
         roundFile.startRecording();
         ConsoleServices services;
         services.roundFile = &roundFile;
+        if (!dataFolder.isEmpty())
+            services.remoteKeepFile = RemoteKeep::filePath(dataFolder);
         services.remoteAddresses = [] {
             NetworkChoice::Address loopback;
             loopback.address = QHostAddress::LocalHost;
@@ -53,6 +61,11 @@ struct RemoteConsole
             f->app->questions.append(q);
         }
         w->QuestionsDataChanged();
+        if (start == Start::Restore) {
+            w->resumeShow();
+            remote = w->remoteWindow();
+            return;
+        }
         w->playOpenWindow_Action();
         w->mainPanel->setCurrentIndex(1);
         remote = w->openRemote();
@@ -60,12 +73,14 @@ struct RemoteConsole
 
     ~RemoteConsole() { roundFile.finish(); }
 
+    static inline const QString admitButton = QStringLiteral("Zulassen (Alt+Z)");
+
     QUrl page() const { return remote->server().pageUrl(); }
     BeamerControlHolder &holder() const { return *f->app->beamerControlHolder(); }
     QByteArray roundBytes() const { return readFile(roundFile.filePath()); }
 
     // The question at the console about the phone that asks last; the host
-    // presses `button` ("&Zulassen" or "&Ablehnen") when given.
+    // clicks `button` ("Zulassen (Alt+Z)" or "&Ablehnen") when given.
     QMessageBox *question(const QString &button = {})
     {
         QMessageBox *box = nullptr;
@@ -94,7 +109,7 @@ struct RemoteConsole
         auto phone = std::make_unique<TestPhone>(page());
         if (!phone->open() || !phone->pair())
             return nullptr;
-        question(QStringLiteral("&Zulassen"));
+        question(admitButton);
         if (phone->next(QStringLiteral("welcome")).isEmpty())
             return nullptr;
         return phone;

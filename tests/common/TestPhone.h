@@ -4,6 +4,7 @@
 #include "remote/RemoteProtocol.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,7 +14,9 @@
 
 // A phone written in C++ that speaks the page's protocol (RemoteProtocol.h)
 // with the key of a page address, for tests that need exact control over
-// what is sent: a wrong tag, a counter used twice, another origin.
+// what is sent: a wrong tag, a counter used twice, another origin. It takes
+// the program's messages out of their envelopes and notes in "tagged"
+// whether the tag was right for this connection.
 class TestPhone
 {
 public:
@@ -28,12 +31,8 @@ public:
         if (fragment.startsWith("k="))
             key = RemoteCrypto::fromBase64Url(fragment.mid(2), RemoteProtocol::keyBytes)
                       .value_or(QByteArray());
-        QObject::connect(
-            &msocket, &QWebSocket::textMessageReceived, &msocket, [this](const QString &text) {
-                const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
-                seen = message.value(QStringLiteral("m")).toInteger();
-                received.append(message);
-            });
+        QObject::connect(&msocket, &QWebSocket::textMessageReceived, &msocket,
+                         [this](const QString &text) { take(text.toUtf8()); });
     }
 
     // Connects and waits for the program's greeting; false when refused.
@@ -82,18 +81,22 @@ public:
     }
 
     // A command as the page sends it; `counter` 0 takes the next one.
-    void command(const QString &name, int row = -1, qint64 counter = 0)
+    // `elapsed`: ms from the last message to the tap; -1: as it is now.
+    void command(const QString &name, int row = -1, qint64 counter = 0, qint64 elapsed = -1)
     {
         if (counter == 0)
             counter = ++mcounter;
+        if (elapsed < 0)
+            elapsed = mseenAt.elapsed();
         const QByteArray session = RemoteProtocol::sessionKey(secret, nonce);
         send({{QStringLiteral("t"), QStringLiteral("cmd")},
               {QStringLiteral("n"), double(counter)},
               {QStringLiteral("m"), double(seen)},
+              {QStringLiteral("e"), double(elapsed)},
               {QStringLiteral("do"), name},
               {QStringLiteral("row"), row},
               {QStringLiteral("tag"),
-               text(RemoteProtocol::commandTag(session, counter, seen, name, row))}});
+               text(RemoteProtocol::commandTag(session, counter, seen, elapsed, name, row))}});
     }
 
     void send(const QJsonObject &object)
@@ -145,6 +148,29 @@ public:
     QWebSocket &socket() { return msocket; }
 
 private:
+    void take(const QByteArray &bytes)
+    {
+        const QJsonObject outer = QJsonDocument::fromJson(bytes).object();
+        QJsonObject message = outer;
+        bool tagged = false;
+        if (outer.contains(QStringLiteral("b"))) {
+            const QByteArray body = outer.value(QStringLiteral("b")).toString().toUtf8();
+            const auto mac = RemoteCrypto::fromBase64Url(
+                outer.value(QStringLiteral("tag")).toString().toLatin1(), RemoteCrypto::tagBytes);
+            for (const QByteArray &secretOrKey : {key, secret}) {
+                if (mac && !secretOrKey.isEmpty() &&
+                    *mac == RemoteProtocol::messageTag(RemoteProtocol::outKey(secretOrKey, nonce),
+                                                       body))
+                    tagged = true;
+            }
+            message = QJsonDocument::fromJson(body).object();
+        }
+        message.insert(QStringLiteral("tagged"), tagged);
+        seen = message.value(QStringLiteral("m")).toInteger();
+        mseenAt.start();
+        received.append(message);
+    }
+
     static QString text(const QByteArray &bytes)
     {
         return QString::fromLatin1(RemoteCrypto::toBase64Url(bytes));
@@ -159,4 +185,5 @@ private:
     QUrl mpage;
     QWebSocket msocket;
     qint64 mcounter = 0;
+    QElapsedTimer mseenAt;
 };

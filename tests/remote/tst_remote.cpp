@@ -1,6 +1,7 @@
 // The remote control in the real console: the window with the code, phones
 // (written in C++ here, in the browser in tst_remotebrowser) running the
 // round's steps exactly as the keys do, and clients that must get nowhere.
+#include "LoopbackRelay.h"
 #include "ModalAnswerer.h"
 #include "QrReader.h"
 #include "RawHttp.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
@@ -124,8 +126,7 @@ private slots:
         QVERIFY(box->informativeText().contains(phone.code));
         QCOMPARE(box->buttons().size(), 2);
         QCOMPARE(box->defaultButton()->text(), u"&Ablehnen"_s);
-        QCOMPARE(c.w->remoteStatusLabel->text(),
-                 u"Fernbedienung: an, kein Telefon · eines wartet auf Zulassung"_s);
+        QCOMPARE(c.w->remoteStatusLabel->text(), u"Fernbedienung: kein Telefon · 1 fragt an"_s);
         // Not modal: the console runs on meanwhile.
         QVERIFY(!QApplication::activeModalWidget());
         QTest::keyClick(box, Qt::Key_Escape);
@@ -139,6 +140,103 @@ private slots:
         QVERIFY(open);
         leaving.socket().abort();
         QTRY_VERIFY(!open);
+    }
+
+    // While a phone asks, the host types on: letters go into the field,
+    // the round's keys keep their meaning, and no key alone lets the phone
+    // in; Alt+Z does, from the console.
+    void typingGoesOnWhileAPhoneAsks()
+    {
+        RemoteConsole c;
+        c.p->xTimer.setInterval(600000);
+        QLineEdit field(c.w->mainPanel->widget(1));
+        field.setObjectName(u"hostsField"_s);
+        field.show();
+        c.w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(c.w));
+        field.setFocus();
+        QTRY_VERIFY(field.hasFocus());
+
+        TestPhone phone(c.page());
+        QVERIFY(phone.open() && phone.pair());
+        QMessageBox *box = c.question();
+        QVERIFY(box);
+        QTRY_COMPARE(QApplication::activeWindow(), c.w);
+        QCOMPARE(QApplication::focusWidget(), &field);
+        // Every key as the host types it, to whatever has the keyboard.
+        const auto type = [](const QString &text) {
+            for (const QChar ch : text)
+                QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+        };
+        type(u"Hochzeit z"_s);
+        QCOMPARE(field.text(), u"Hochzeit z"_s);
+        // The round's key for a wrong answer on the left still acts on the round.
+        field.clearFocus();
+        c.p->setFocus();
+        QTRY_VERIFY(!field.hasFocus());
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : c.w, Qt::Key_Q);
+        QCOMPARE(c.p->leftWrong(), 1);
+        // Even keys pressed on the question itself: only Alt+Z lets in.
+        for (const Qt::Key key : {Qt::Key_Z, Qt::Key_A, Qt::Key_Space})
+            QTest::keyClick(box, key);
+        QVERIFY(phone.next(u"welcome"_s, 500).isEmpty());
+        QVERIFY(c.remote->server().phones().isEmpty());
+        QVERIFY(box->isVisible());
+
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : c.w, Qt::Key_Z,
+                        Qt::AltModifier);
+        QVERIFY(phone.next(u"welcome"_s).value("tagged"_L1).toBool());
+        QCOMPARE(c.remote->server().phones().size(), 1);
+        QTRY_VERIFY(!c.w->findChild<QMessageBox *>(u"pairingQuestion"_s));
+    }
+
+    // The play tab's status shows whole, with the most it ever says.
+    void theStatusFitsItsPlace()
+    {
+        RemoteConsole c;
+        std::vector<std::unique_ptr<TestPhone>> phones;
+        for (int i = 0; i < 2; ++i) {
+            phones.push_back(c.admittedPhone());
+            QVERIFY(phones.back());
+        }
+        for (int i = 0; i < 3; ++i) {
+            phones.push_back(std::make_unique<TestPhone>(c.page()));
+            QVERIFY(phones.back()->open() && phones.back()->pair());
+        }
+        QTRY_COMPARE(c.w->remoteStatusLabel->text(), u"Fernbedienung: 2 Telefone · 3 fragen an"_s);
+        QLabel *status = c.w->remoteStatusLabel;
+        QVERIFY(status->isVisible());
+        QVERIFY2(status->fontMetrics().horizontalAdvance(status->text()) <=
+                     status->contentsRect().width(),
+                 qPrintable(u"%1 px for %2 px"_s
+                                .arg(status->fontMetrics().horizontalAdvance(status->text()))
+                                .arg(status->contentsRect().width())));
+    }
+
+    // A phone whose secret was read off it and used from another address:
+    // the console asks, naming the phone, and "Ablehnen" keeps it out.
+    void aStolenSecretFromElsewhereIsAskedAbout()
+    {
+        RemoteConsole c;
+        auto phone = c.admittedPhone();
+        QVERIFY(phone);
+        LoopbackRelay elsewhere(c.page().port(), QHostAddress(u"127.0.0.2"_s));
+        QUrl page = c.page();
+        page.setPort(elsewhere.port());
+        TestPhone thief(page,
+                        c.page().adjusted(QUrl::RemovePath | QUrl::RemoveFragment).toString());
+        QVERIFY(thief.open());
+        thief.resume(phone->id, phone->secret);
+        QMessageBox *box = c.question();
+        QVERIFY(box);
+        QCOMPARE(box->text(), u"Telefon 1 meldet sich aus einem anderen Netz zurück."_s);
+        QVERIFY(box->informativeText().contains(phone->code));
+        c.question(u"&Ablehnen"_s);
+        QCOMPARE(thief.next(u"away"_s).value("why"_L1).toString(), u"host"_s);
+        QVERIFY(c.remote->server().isConnected(phone->id));
+        phone->command(u"wrongLeft"_s);
+        QVERIFY(!phone->next(u"result"_s).isEmpty());
+        QCOMPARE(c.p->leftWrong(), 1);
     }
 
     void aPhoneRunsTheSameStepsAsTheKeys()
@@ -192,14 +290,17 @@ private slots:
             }
         }
         QCOMPARE(byPhone.size(), byKeys.size());
+        // The handler's refusal reaches the phone, naming the phone's own
+        // buttons for what can be done.
+        const QString open = u"Die offenen Punkte wurden noch nicht verteilt."_s;
+        const QString forThePhone = open + u" Tippe zuerst „Punkte links“ oder „Punkte rechts“."_s;
         for (qsizetype i = 0; i < byKeys.size(); ++i) {
             if (i % 4 == 2 && byKeys.at(i).isEmpty())
                 continue; // the phone also says why nothing happened
-            QCOMPARE(byPhone.at(i), byKeys.at(i));
+            QCOMPARE(byPhone.at(i),
+                     i % 4 == 2 && byKeys.at(i).startsWith(open) ? forThePhone : byKeys.at(i));
         }
-        // The refusal of the handler reached the phone in the console's words.
-        QVERIFY(byPhone.contains(u"Die offenen Punkte wurden noch nicht verteilt. Bitte verteilen "
-                                 u"oder Punkte resetten."_s));
+        QVERIFY(byPhone.contains(forThePhone));
     }
 
     void thePhoneIsToldWhyNothingHappened_data()
@@ -267,7 +368,7 @@ private slots:
         QTest::addColumn<QString>("attack");
         for (const char *attack :
              {"no key", "wrong tag", "replayed counter", "message above the cap", "foreign origin",
-              "path with ..", "ninth connection", "one byte a second", "phone not let in",
+              "path with ..", "too many from one address", "one byte a second", "phone not let in",
               "a watcher's replay"})
             QTest::newRow(attack) << QString::fromLatin1(attack);
     }
@@ -327,18 +428,22 @@ private slots:
                         .startsWith("HTTP/1.1 405 "));
             QVERIFY(rawExchange(port, "GET / HTTP/1.1\r\nX: " + QByteArray(8000, 'x') + "\r\n\r\n")
                         .startsWith("HTTP/1.1 431 "));
-        } else if (attack == u"ninth connection"_s) {
-            // The host's phone holds one; seven more fill the server.
+        } else if (attack == u"too many from one address"_s) {
+            // A guest's address fills its share of the server; one more is refused.
+            const RemoteServer::Limits limits;
             std::vector<std::unique_ptr<QTcpSocket>> idle;
-            while (c.remote->server().connectionCount() < 8) {
+            while (int(idle.size()) < limits.maxPendingPerAddress) {
                 idle.push_back(std::make_unique<QTcpSocket>());
+                idle.back()->bind(QHostAddress(u"127.0.0.2"_s));
                 idle.back()->connectToHost(QHostAddress::LocalHost, port);
                 QVERIFY(idle.back()->waitForConnected(10000));
                 const int expected = int(idle.size()) + 1;
                 QTRY_COMPARE(c.remote->server().connectionCount(), expected);
             }
-            const QByteArray ninth = rawExchange(port, "GET / HTTP/1.1\r\nHost: x\r\n\r\n");
-            QVERIFY(ninth.startsWith("HTTP/1.1 503 "));
+            LoopbackRelay fromGuest(port, QHostAddress(u"127.0.0.2"_s));
+            const QByteArray more =
+                rawExchange(fromGuest.port(), "GET / HTTP/1.1\r\nHost: x\r\n\r\n");
+            QVERIFY(more.startsWith("HTTP/1.1 503 "));
             QVERIFY(host->isOpen());
         } else if (attack == u"one byte a second"_s) {
             QTcpSocket slow;

@@ -3,16 +3,21 @@
 // in, play, see the console's changes, and come back after a dropped
 // connection without a tap fired late.
 #include "Chromium.h"
+#include "ConnectionFlood.h"
+#include "LoopbackRelay.h"
 #include "QrReader.h"
 #include "RemoteConsole.h"
 #include "board/BoardRenderer.h"
 #include "board/ui/beamerControl.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWebSocket>
 
@@ -31,6 +36,17 @@ bool boardShowsItsState(RemoteConsole &c)
     painter.end();
     return shown == expected;
 }
+
+// With REGIEMONITOR_SHOTS set, the page as the phone shows it, for a person to look at.
+void keepShot(ChromiumPage &page, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("REGIEMONITOR_SHOTS");
+    if (!folder.isEmpty())
+        page.screenshot().save(folder + u"/"_s + name + u".png"_s);
+}
+
+const QString restartedText =
+    u"Die Fernbedienung wurde neu gestartet – scanne den neuen Code am Pult."_s;
 } // namespace
 
 class tst_RemoteBrowser : public QObject
@@ -39,8 +55,10 @@ class tst_RemoteBrowser : public QObject
 
     std::unique_ptr<Chromium> mbrowser;
 
-    // A page paired with the console from the address in the window's QR code.
-    std::unique_ptr<ChromiumPage> pairedPage(RemoteConsole &c, QSize viewport = {390, 844})
+    // A page paired with the console from the address in the window's QR
+    // code; through `relay` when given.
+    std::unique_ptr<ChromiumPage> pairedPage(RemoteConsole &c, QSize viewport = {390, 844},
+                                             const LoopbackRelay *relay = nullptr)
     {
         const QStringList codes = readQrCodes(c.remote->grab().toImage());
         if (codes.size() != 1) {
@@ -48,7 +66,10 @@ class tst_RemoteBrowser : public QObject
             return nullptr;
         }
         auto page = mbrowser->newPage(viewport);
-        page->navigate(codes.first());
+        QUrl url(codes.first());
+        if (relay)
+            url.setPort(relay->port());
+        page->navigate(url.toString(QUrl::FullyEncoded));
         if (!page->waitFor(u"/^\\d{4}$/.test(document.getElementById('code').textContent)"_s)) {
             qWarning() << "the page shows:"
                        << page->evaluate(
@@ -63,7 +84,7 @@ class tst_RemoteBrowser : public QObject
             page->evaluate(u"document.getElementById('code').textContent"_s).toString();
         if (!box || !box->informativeText().contains(code))
             return nullptr;
-        c.question(u"&Zulassen"_s);
+        c.question(RemoteConsole::admitButton);
         if (!page->waitFor(u"document.body.dataset.connection === 'connected'"_s))
             return nullptr;
         return page;
@@ -124,14 +145,25 @@ private slots:
         c.p->leftWrongButton->click();
         QVERIFY(page->waitFor(u"document.querySelectorAll('#leftCrosses i.lit').length === 1"_s));
 
-        // The console refuses; the phone says so in a short German line.
+        // The console refuses; the phone says so in a short German line
+        // that moves none of the buttons.
+        const QString places =
+            u"JSON.stringify([...document.querySelectorAll('#show button')].map(b => "
+            u"Math.round(b.getBoundingClientRect().top + window.scrollY)))"_s;
+        const QString before = page->evaluate(places).toString();
         QVERIFY(page->tap(u"#questions button[data-row='1']"_s));
-        QVERIFY(page->waitFor(u"document.getElementById('notice').textContent.startsWith("
-                              u"'Die offenen Punkte wurden noch nicht verteilt.')"_s));
+        QVERIFY(page->waitFor(u"!document.getElementById('notice').hidden"_s));
+        QCOMPARE(page->evaluate(u"document.getElementById('notice').textContent"_s).toString(),
+                 u"Die offenen Punkte wurden noch nicht verteilt. Tippe zuerst „Punkte links“ "
+                 u"oder „Punkte rechts“."_s);
+        QCOMPARE(page->evaluate(places).toString(), before);
         QCOMPARE(c.p->questionIndex(), 0);
+        keepShot(*page, u"refusal"_s);
 
+        // The next tap that works takes the line away.
         QVERIFY(page->tap(u"[data-do='awardLeft']"_s));
         QVERIFY(page->waitFor(u"document.getElementById('left').textContent === '90'"_s));
+        QVERIFY(page->waitFor(u"document.getElementById('notice').hidden"_s, 3000));
         QCOMPARE(c.p->leftPoints(), 90);
         QVERIFY(mbrowser->log.filter(u"exception"_s).isEmpty());
     }
@@ -216,19 +248,14 @@ private slots:
         QSignalSpy asked(&server, &RemoteServer::pairingRequested);
         const quint16 port = server.port();
 
-        // The server drops the page's connection, and is full when the page
-        // tries again, so it stays away for a while (the page's finished
-        // requests have gone first, so the server holds only the WebSocket).
-        QTRY_COMPARE_WITH_TIMEOUT(server.connectionCount(), 1, 20000);
+        // The server drops the page's connection and takes no new one for a
+        // while, so the page stays away.
+        Q_UNUSED(port);
+        QTcpServer *listening = server.findChild<QTcpServer *>();
+        QVERIFY(listening);
+        listening->pauseAccepting();
         for (QWebSocket *socket : server.findChildren<QWebSocket *>())
             socket->abort();
-        std::vector<std::unique_ptr<QTcpSocket>> fill;
-        while (server.connectionCount() < 8) {
-            fill.push_back(std::make_unique<QTcpSocket>());
-            fill.back()->connectToHost(QHostAddress::LocalHost, port);
-            QVERIFY(fill.back()->waitForConnected(10000));
-            QTRY_VERIFY(server.connectionCount() >= int(fill.size()));
-        }
         QVERIFY(page->waitFor(u"document.getElementById('status').textContent === "
                               u"'Verbindung getrennt – verbinde neu …'"_s));
         QCOMPARE(page->evaluate(u"[...document.querySelectorAll('#show button')]"
@@ -239,7 +266,7 @@ private slots:
 
         // Room again: the page comes back by itself, without a new question
         // at the console, and the tap made in the dark never arrives.
-        fill.clear();
+        listening->resumeAccepting();
         QVERIFY(page->waitFor(u"document.body.dataset.connection === 'connected'"_s, 60000));
         QCOMPARE(asked.size(), 0);
         QVERIFY(page->waitFor(
@@ -248,6 +275,227 @@ private slots:
         QVERIFY(page->tap(u"[data-do='wrongLeft']"_s));
         QTRY_COMPARE(c.p->leftWrong(), 1);
         QVERIFY(page->waitFor(u"document.querySelectorAll('#leftCrosses i.lit').length === 1"_s));
+    }
+
+    // Someone in the middle slips messages to the phone that do not carry
+    // the tag of its connection: the page acts on none of them.
+    void untaggedMessagesAreIgnored_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char *kind :
+             {"state without a tag", "state with a wrong tag", "state played again",
+              "away without a tag", "away with a wrong tag", "refusal without a tag"})
+            QTest::newRow(kind) << QString::fromLatin1(kind);
+    }
+    void untaggedMessagesAreIgnored()
+    {
+        QFETCH(QString, kind);
+        RemoteConsole c;
+        LoopbackRelay middle(c.page().port());
+        auto page = pairedPage(c, {390, 844}, &middle);
+        QVERIFY(page);
+        c.p->leftWrongButton->click();
+        QVERIFY(page->waitFor(u"document.querySelectorAll('#leftCrosses i.lit').length === 1"_s));
+        const QString stateOfThePage = u"JSON.stringify([document.body.dataset.connection, "
+                                       u"document.getElementById('left').textContent, "
+                                       u"document.querySelectorAll('#leftCrosses i.lit').length, "
+                                       u"document.getElementById('notice').hidden, "
+                                       u"localStorage.getItem('regiemonitor.key'), "
+                                       u"localStorage.getItem('regiemonitor.phone')])"_s;
+        const QString before = page->evaluate(stateOfThePage).toString();
+
+        QJsonObject forged{{"t"_L1, u"state"_s},
+                           {"m"_L1, 1000000},
+                           {"board"_L1, 0},
+                           {"question"_L1, -1},
+                           {"caption"_L1, u""_s},
+                           {"multiplier"_L1, u"1"_s},
+                           {"answers"_L1, QJsonArray()},
+                           {"open"_L1, u"0"_s},
+                           {"left"_L1, u"999"_s},
+                           {"right"_L1, u"0"_s},
+                           {"leftWrong"_L1, 3},
+                           {"rightWrong"_L1, 3},
+                           {"questions"_L1, QJsonArray()},
+                           {"intro"_L1, false},
+                           {"boardOpen"_L1, true}};
+        const auto json = [](const QJsonObject &o) {
+            return QJsonDocument(o).toJson(QJsonDocument::Compact);
+        };
+        const auto wrongTag = [&](const QJsonObject &o) {
+            return json({{"b"_L1, QString::fromUtf8(json(o))},
+                         {"tag"_L1, QString::fromLatin1(RemoteCrypto::toBase64Url(
+                                        RemoteCrypto::randomBytes(32)))}});
+        };
+        const QJsonObject away{{"t"_L1, u"away"_s}, {"why"_L1, u"newKey"_s}, {"m"_L1, 1000000}};
+        QByteArray injected;
+        if (kind == u"state without a tag"_s) {
+            injected = json(forged);
+        } else if (kind == u"state with a wrong tag"_s) {
+            injected = wrongTag(forged);
+        } else if (kind == u"state played again"_s) {
+            // A genuine state from before the cross, tag and all.
+            for (const QByteArray &message : std::as_const(middle.fromProgram)) {
+                if (message.contains("state") && message.contains("\\\"leftWrong\\\":0"))
+                    injected = message;
+            }
+        } else if (kind == u"away without a tag"_s) {
+            injected = json(away);
+        } else if (kind == u"away with a wrong tag"_s) {
+            injected = wrongTag(away);
+        } else {
+            injected =
+                json({{"t"_L1, u"result"_s}, {"m"_L1, 1000000}, {"text"_L1, u"Gefälscht"_s}});
+        }
+        QVERIFY(!injected.isEmpty());
+        QVERIFY(middle.inject(injected));
+        QTest::qWait(500);
+        QCOMPARE(page->evaluate(stateOfThePage).toString(), before);
+
+        // The page goes on with the program's own messages.
+        QVERIFY(page->tap(u"[data-do='wrongLeft']"_s));
+        QVERIFY(page->waitFor(u"document.querySelectorAll('#leftCrosses i.lit').length === 2"_s));
+        QCOMPARE(c.p->leftWrong(), 2);
+    }
+
+    // A tap that reaches the program late is refused, counted from the tap,
+    // however many messages came in between.
+    void tapsAreAgedFromTheTap()
+    {
+        RemoteConsole c;
+        auto page = pairedPage(c);
+        QVERIFY(page);
+        // The network holds back the page's next message for a while.
+        QVERIFY(page->evaluate(u"(() => { const send = WebSocket.prototype.send;"
+                               u" WebSocket.prototype.send = function (data) {"
+                               u"  const delay = window.holdMs || 0; window.holdMs = 0;"
+                               u"  if (!delay) return send.call(this, data);"
+                               u"  setTimeout(() => send.call(this, data), delay); };"
+                               u" return true; })()"_s)
+                    .toBool());
+        int crosses = 0;
+        for (const int holdMs : {3000, 4500, 6000}) {
+            page->evaluate(
+                u"window.holdMs = %1; document.getElementById('notice').hidden = true;"_s.arg(
+                    holdMs));
+            QVERIFY(page->tap(u"[data-do='wrongLeft']"_s));
+            if (holdMs <= 3000) {
+                ++crosses;
+                QTRY_COMPARE_WITH_TIMEOUT(c.p->leftWrong(), crosses, 15000);
+            } else {
+                QVERIFY(page->waitFor(u"document.getElementById('notice').textContent === "
+                                      u"'Kam zu spät an und wurde nicht ausgeführt. Bitte noch "
+                                      u"einmal tippen.' && !document.getElementById('notice')"
+                                      u".hidden"_s,
+                                      15000));
+                QCOMPARE(c.p->leftWrong(), crosses);
+            }
+            QVERIFY(page->waitFor(u"document.body.dataset.connection === 'connected'"_s));
+        }
+    }
+
+    // A new code scanned into the tab already on the page: taken at once,
+    // without a reload.
+    void aNewCodeIsTakenWithoutAReload()
+    {
+        RemoteConsole c;
+        auto page = pairedPage(c);
+        QVERIFY(page);
+        page->evaluate(u"window.samePage = true"_s);
+        c.remote->newCodeButton->click();
+        QVERIFY(page->waitFor(u"document.body.dataset.connection === 'ended'"_s));
+        page->navigate(c.page().toString(QUrl::FullyEncoded));
+        QVERIFY(page->waitFor(u"/^\\d{4}$/.test(document.getElementById('code').textContent)"_s));
+        QVERIFY(c.question());
+        QCOMPARE(page->evaluate(u"window.samePage === true"_s).toBool(), true);
+        keepShot(*page, u"waiting"_s);
+        // The waiting line in its own colour, not the one of a connection.
+        QCOMPARE(page->evaluate(u"getComputedStyle(document.getElementById('status')).color"_s)
+                     .toString(),
+                 u"rgb(140, 200, 255)"_s);
+        c.question(RemoteConsole::admitButton);
+        QVERIFY(page->waitFor(u"document.body.dataset.connection === 'connected'"_s));
+        QVERIFY(page->waitFor(u"document.getElementById('status').textContent === "
+                              u"'Verbunden · Telefon 1'"_s));
+        QVERIFY(page->evaluate(u"getComputedStyle(document.getElementById('status')).color"_s)
+                    .toString() != u"rgb(140, 200, 255)"_s);
+    }
+
+    // A guest's script holds and refills connections from many addresses;
+    // the host's phone, cut off, comes back all the same.
+    void theHostsPhoneGetsBackInDuringAFlood()
+    {
+        RemoteConsole c;
+        auto page = pairedPage(c);
+        QVERIFY(page);
+        RemoteServer &server = c.remote->server();
+        QList<QHostAddress> sources;
+        for (int i = 1; i <= 12; ++i)
+            sources.append(QHostAddress(u"127.0.2.%1"_s.arg(i)));
+        ConnectionFlood flood(server.port(), sources, 12);
+        QTRY_VERIFY(server.pendingCount() >= RemoteServer::Limits().maxPending);
+        for (QWebSocket *socket : server.findChildren<QWebSocket *>())
+            socket->abort();
+        QVERIFY(page->waitFor(u"document.body.dataset.connection !== 'connected'"_s, 5000));
+        QVERIFY(page->waitFor(u"document.body.dataset.connection === 'connected'"_s, 20000));
+        QVERIFY(page->tap(u"[data-do='wrongLeft']"_s));
+        QTRY_COMPARE(c.p->leftWrong(), 1);
+    }
+
+    // The program ends without ending the remote (a crash); started again
+    // with "Wiederherstellen", its remote is back on the same address and
+    // port, and the same page goes on without a scan. Where the port is
+    // taken, the page says after a few seconds to scan the new code.
+    void aCrashedShowComesBackWithItsPhone_data()
+    {
+        QTest::addColumn<bool>("portTaken");
+        QTest::newRow("same port") << false;
+        QTest::newRow("port taken") << true;
+    }
+    void aCrashedShowComesBackWithItsPhone()
+    {
+        QFETCH(bool, portTaken);
+        QTemporaryDir dataFolder;
+        auto first = std::make_unique<RemoteConsole>(dataFolder.path());
+        auto page = pairedPage(*first);
+        QVERIFY(page);
+        const QUrl before = first->page();
+        QVERIFY(page->tap(u"[data-do='wrongLeft']"_s));
+        QTRY_COMPARE(first->p->leftWrong(), 1);
+        first.reset();
+        QVERIFY(page->waitFor(u"document.body.dataset.connection === 'lost'"_s));
+
+        // Someone else answers on the old port and hangs up.
+        QTcpServer squatter;
+        if (portTaken) {
+            QVERIFY(squatter.listen(QHostAddress::LocalHost, quint16(before.port())));
+            connect(&squatter, &QTcpServer::newConnection, &squatter, [&squatter] {
+                while (QTcpSocket *s = squatter.nextPendingConnection())
+                    s->abort();
+            });
+        }
+        RemoteConsole again(dataFolder.path(), RemoteConsole::Start::Restore);
+        QVERIFY(again.remote);
+        QVERIFY(again.remote->isOn());
+        QSignalSpy asked(&again.remote->server(), &RemoteServer::pairingRequested);
+        if (portTaken) {
+            QVERIFY(again.page().port() != before.port());
+            QVERIFY(page->waitFor(
+                u"document.getElementById('status').textContent === '%1'"_s.arg(restartedText),
+                30000));
+            keepShot(*page, u"restarted"_s);
+            return;
+        }
+        QCOMPARE(again.page(), before);
+        QVERIFY(page->waitFor(u"document.body.dataset.connection === 'connected'"_s, 20000));
+        QCOMPARE(asked.size(), 0);
+        QVERIFY(page->tap(u"[data-do='wrongRight']"_s));
+        QTRY_COMPARE(again.p->rightWrong(), 1);
+        keepShot(*page, u"back"_s);
+
+        // Ended by the host: the file with the keys goes.
+        again.remote->endButton->click();
+        QVERIFY(!QFileInfo::exists(RemoteKeep::filePath(dataFolder.path())));
     }
 };
 

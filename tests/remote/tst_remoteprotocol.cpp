@@ -56,7 +56,7 @@ struct PhoneSide
         return RemoteProtocol::pairingCode(secret);
     }
     RemoteProtocol::Incoming command(const QString &name, int row, qint64 counter, qint64 seen,
-                                     const QByteArray &session) const
+                                     const QByteArray &session, qint64 elapsed = 100) const
     {
         RemoteProtocol::Incoming in;
         in.kind = RemoteProtocol::Incoming::Kind::Command;
@@ -64,14 +64,24 @@ struct PhoneSide
         in.row = row;
         in.counter = counter;
         in.seen = seen;
-        in.tag = RemoteProtocol::commandTag(session, counter, seen, name, row);
+        in.elapsed = elapsed;
+        in.tag = RemoteProtocol::commandTag(session, counter, seen, elapsed, name, row);
         return in;
     }
 };
 
-QJsonObject object(const QByteArray &message)
+QJsonObject outer(const QByteArray &message)
 {
     return QJsonDocument::fromJson(message).object();
+}
+
+// A message of the program, out of its envelope.
+QJsonObject object(const QByteArray &message)
+{
+    const QJsonObject envelope = outer(message);
+    if (!envelope.contains("b"_L1))
+        return envelope;
+    return QJsonDocument::fromJson(envelope.value("b"_L1).toString().toUtf8()).object();
 }
 } // namespace
 
@@ -145,10 +155,15 @@ private slots:
         row("short public key", {{"t"_L1, u"pair"_s}, {"pub"_L1, b64("abc")}, {"tag"_L1, tag}});
         row("resume with a long id",
             {{"t"_L1, u"resume"_s}, {"id"_L1, b64(QByteArray(30, 'i'))}, {"tag"_L1, tag}});
-        const auto command = [&](QJsonValue n, QJsonValue m, const QString &name, QJsonValue r) {
-            return QJsonObject{{"t"_L1, u"cmd"_s}, {"n"_L1, n},   {"m"_L1, m},
+        const auto command = [&](QJsonValue n, QJsonValue m, const QString &name, QJsonValue r,
+                                 QJsonValue e = 0) {
+            return QJsonObject{{"t"_L1, u"cmd"_s}, {"n"_L1, n},   {"m"_L1, m},    {"e"_L1, e},
                                {"do"_L1, name},    {"row"_L1, r}, {"tag"_L1, tag}};
         };
+        QJsonObject ageless = command(1, 1, u"next"_s, -1);
+        ageless.remove("e"_L1);
+        row("no age", ageless);
+        row("a negative age", command(1, 1, u"next"_s, -1, -5));
         row("counter 0", command(0, 1, u"next"_s, -1));
         row("counter not whole", command(1.5, 1, u"next"_s, -1));
         row("counter as text", command(u"1"_s, 1, u"next"_s, -1));
@@ -203,10 +218,14 @@ private slots:
         QTest::newRow("a lower counter") << 2 << v(PhoneLink::Verdict::Replayed);
         QTest::newRow("tag of another connection") << 3 << v(PhoneLink::Verdict::WrongTag);
         QTest::newRow("tag over other words") << 4 << v(PhoneLink::Verdict::WrongTag);
-        QTest::newRow("tapped before the last beat, long ago") << 5 << v(PhoneLink::Verdict::Stale);
+        QTest::newRow("its age changed on the way") << 5 << v(PhoneLink::Verdict::WrongTag);
         QTest::newRow("seen a message never sent") << 6 << v(PhoneLink::Verdict::Stale);
-        QTest::newRow("seen the message before a fresh one")
-            << 7 << v(PhoneLink::Verdict::Accepted);
+        QTest::newRow("tapped 3 s before it arrives") << 7 << v(PhoneLink::Verdict::Accepted);
+        QTest::newRow("tapped 4.5 s before, beats in between") << 8 << v(PhoneLink::Verdict::Stale);
+        QTest::newRow("tapped 6 s before it arrives") << 9 << v(PhoneLink::Verdict::Stale);
+        QTest::newRow("tapped long after the last message, arrives at once")
+            << 10 << v(PhoneLink::Verdict::Accepted);
+        QTest::newRow("seen a message long forgotten") << 11 << v(PhoneLink::Verdict::Stale);
     }
     void commandsAreChecked()
     {
@@ -218,11 +237,12 @@ private slots:
         phone.nonce = *RemoteCrypto::fromBase64Url(
             object(link.hello(0)).value("ns"_L1).toString().toLatin1(), 16);
         phone.accept(object(link.offerPairing(phone.pairRequest(key), 0)->message));
-        link.admit(1, 0); // message 3
+        link.admit(1, 0); // message 3, at 0
         const QByteArray session = RemoteProtocol::sessionKey(phone.secret, phone.nonce);
-        QCOMPARE(link.check(phone.command(u"next"_s, -1, 5, 3, session), 100),
+        QCOMPARE(link.check(phone.command(u"next"_s, -1, 5, 3, session), 150),
                  PhoneLink::Verdict::Accepted);
 
+        // Unless a row says otherwise: tapped 100 ms after message 3 arrived.
         qint64 now = 200;
         RemoteProtocol::Incoming command = phone.command(u"answer"_s, 0, 6, 3, session);
         switch (variant) {
@@ -240,16 +260,34 @@ private slots:
             command.name = u"withdraw"_s;
             command.row = -1;
             break;
-        case 5: // beats went out at 1000 and 3000; the tap only knew message 3
-            link.stamped({{"t"_L1, u"beat"_s}}, 1000);
-            link.stamped({{"t"_L1, u"beat"_s}}, 3000);
-            now = 1000 + PhoneLink::staleMs + 1;
+        case 5:
+            command.elapsed += 5000;
             break;
         case 6:
             command = phone.command(u"answer"_s, 0, 6, 9, session);
             break;
-        case 7: // a state went out a moment before the tap arrived
-            link.stamped({{"t"_L1, u"state"_s}}, 190);
+        case 7: // message 4 went out at 1000; the tap came right after it
+            link.stamped({{"t"_L1, u"state"_s}}, 1000);
+            command = phone.command(u"answer"_s, 0, 6, 4, session, 0);
+            now = 4000;
+            break;
+        case 8: // however fresh the beats since, the tap is what counts
+            link.stamped({{"t"_L1, u"beat"_s}}, 2000);
+            link.stamped({{"t"_L1, u"beat"_s}}, 4000);
+            now = 4600;
+            break;
+        case 9:
+            now = 6100;
+            break;
+        case 10: // nothing changed for 10 s, then a tap
+            command = phone.command(u"answer"_s, 0, 6, 3, session, 10000);
+            now = 10050;
+            break;
+        case 11: // many messages since: message 3 is long gone
+            for (int i = 1; i <= 100; ++i)
+                link.stamped({{"t"_L1, u"beat"_s}}, 100 * i);
+            command = phone.command(u"answer"_s, 0, 6, 3, session, 10000);
+            now = 10050;
             break;
         default:
             break;
@@ -257,11 +295,46 @@ private slots:
         QCOMPARE(int(link.check(command, now)), verdict);
     }
 
+    // Every message of the program after its greeting carries the tag of
+    // the key it shares with the phone on this connection, and of no other.
+    void theProgramsMessagesAreTagged()
+    {
+        const QByteArray key = RemoteCrypto::randomBytes(16);
+        PhoneLink link(key);
+        PhoneSide phone{key};
+        const QByteArray hello = link.hello(0);
+        QVERIFY(!outer(hello).contains("b"_L1)); // nothing is shared yet
+        phone.nonce =
+            *RemoteCrypto::fromBase64Url(object(hello).value("ns"_L1).toString().toLatin1(), 16);
+        const auto bodyTaggedWith = [&](const QByteArray &message, const QByteArray &secret) {
+            const QJsonObject envelope = outer(message);
+            const QByteArray body = envelope.value("b"_L1).toString().toUtf8();
+            return !body.isEmpty() && RemoteCrypto::toBase64Url(RemoteProtocol::messageTag(
+                                          RemoteProtocol::outKey(secret, phone.nonce), body)) ==
+                                          envelope.value("tag"_L1).toString().toLatin1();
+        };
+        const auto offer = link.offerPairing(phone.pairRequest(key), 0);
+        QVERIFY(offer);
+        QVERIFY(bodyTaggedWith(offer->message, key));
+        phone.accept(object(offer->message));
+        QVERIFY(!phone.secret.isEmpty());
+        const QByteArray welcome = link.admit(1, 0);
+        const QByteArray state = link.stamped({{"t"_L1, u"state"_s}}, 10);
+        for (const QByteArray &message : {welcome, state}) {
+            QVERIFY(bodyTaggedWith(message, phone.secret));
+            QVERIFY(!bodyTaggedWith(message, key));
+            QVERIFY(!bodyTaggedWith(message, RemoteCrypto::randomBytes(32)));
+        }
+        // The numbers rise, so that an old message cannot come again.
+        QVERIFY(object(state).value("m"_L1).toInteger() >
+                object(welcome).value("m"_L1).toInteger());
+    }
+
     void aPhoneComesBackWithItsSecretOnly()
     {
         const QByteArray key = RemoteCrypto::randomBytes(16);
         PairedPhone phone{RemoteCrypto::toBase64Url(RemoteCrypto::randomBytes(9)),
-                          RemoteCrypto::randomBytes(32), u"1234"_s, 1};
+                          RemoteCrypto::randomBytes(32), u"1234"_s, 1, QHostAddress()};
         for (const bool right : {false, true}) {
             PhoneLink link(key);
             const QByteArray nonce = *RemoteCrypto::fromBase64Url(

@@ -1,12 +1,16 @@
 // The remote control's server on loopback with a round of its own: the page,
 // pairing and coming back, commands and the state they lead to, and the
 // host's "Trennen", "Neuer Code" and "Fernbedienung beenden".
+#include "ConnectionFlood.h"
+#include "LoopbackRelay.h"
 #include "RawHttp.h"
 #include "TestPhone.h"
 #include "remote/RemoteServer.h"
 
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -43,6 +47,24 @@ QByteArray get(quint16 port, const QByteArray &path)
 {
     return rawExchange(port,
                        "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+}
+
+// A phone paired and let in; empty when that failed.
+std::unique_ptr<TestPhone> letIn(RemoteServer &server, const QUrl &page)
+{
+    QSignalSpy asked(&server, &RemoteServer::pairingRequested);
+    auto phone = std::make_unique<TestPhone>(page);
+    if (!phone->open() || !phone->pair() || !(!asked.isEmpty() || asked.wait(10000)))
+        return nullptr;
+    server.admit(asked.first().at(0).toInt());
+    return phone->next(QStringLiteral("welcome")).isEmpty() ? nullptr : std::move(phone);
+}
+
+// The page's address as seen through `relay`, with the key.
+QUrl through(const LoopbackRelay &relay, QUrl page)
+{
+    page.setPort(relay.port());
+    return page;
 }
 } // namespace
 
@@ -110,8 +132,11 @@ private slots:
         QCOMPARE(server.waitingRequests().size(), 1);
 
         server.admit(asked.first().at(0).toInt());
-        QCOMPARE(phone.next(u"welcome"_s).value("name"_L1).toString(), u"Telefon 1"_s);
-        QVERIFY(!phone.next(u"state"_s).isEmpty());
+        const QJsonObject welcome = phone.next(u"welcome"_s);
+        QCOMPARE(welcome.value("name"_L1).toString(), u"Telefon 1"_s);
+        // Tagged with this connection's key: nobody else can write them.
+        QVERIFY(welcome.value("tagged"_L1).toBool());
+        QVERIFY(phone.next(u"state"_s).value("tagged"_L1).toBool());
         QCOMPARE(server.phones().size(), 1);
         QVERIFY(server.isConnected(phone.id));
 
@@ -185,7 +210,9 @@ private slots:
         QVERIFY(refused.open() && refused.pair());
         QTRY_COMPARE(asked.size(), 1);
         server.refuse(asked.last().at(0).toInt());
-        QCOMPARE(refused.next(u"away"_s).value("why"_L1).toString(), u"host"_s);
+        const QJsonObject away = refused.next(u"away"_s);
+        QCOMPARE(away.value("why"_L1).toString(), u"host"_s);
+        QVERIFY(away.value("tagged"_L1).toBool());
         QCOMPARE(ended.size(), 1);
 
         TestPhone forgotten(server.pageUrl());
@@ -235,8 +262,152 @@ private slots:
         server.admit(asked.last().at(0).toInt());
         QVERIFY(!current.next(u"welcome"_s).isEmpty());
         server.stop();
-        QCOMPARE(current.next(u"away"_s).value("why"_L1).toString(), u"off"_s);
+        const QJsonObject off = current.next(u"away"_s);
+        QCOMPARE(off.value("why"_L1).toString(), u"off"_s);
+        QVERIFY(off.value("tagged"_L1).toBool());
         QVERIFY(current.waitClosed());
+    }
+
+    // A script holds and refills connections, from one address or many;
+    // the phone let in reconnects all the same, and the script's
+    // connections stay within their bounds.
+    void aPhoneLetInAlwaysGetsBackIn_data()
+    {
+        QTest::addColumn<int>("addresses");
+        QTest::newRow("one address") << 1;
+        QTest::newRow("many addresses") << 24;
+    }
+    void aPhoneLetInAlwaysGetsBackIn()
+    {
+        QFETCH(int, addresses);
+        FakeRound round;
+        RemoteServer::Limits limits;
+        RemoteServer server(round, limits);
+        QVERIFY(server.start(QHostAddress::LocalHost));
+        auto phone = letIn(server, server.pageUrl());
+        QVERIFY(phone);
+        const QByteArray id = phone->id;
+        const QByteArray secret = phone->secret;
+
+        QList<QHostAddress> sources;
+        for (int i = 0; i < addresses; ++i)
+            sources.append(QHostAddress(u"127.0.1.%1"_s.arg(i + 1)));
+        ConnectionFlood flood(server.port(), sources, limits.maxPendingPerAddress + 4);
+        QTRY_VERIFY(flood.opened() > limits.maxPending);
+        QTRY_COMPARE(server.pendingCount(),
+                     std::min(limits.maxPending, addresses * limits.maxPendingPerAddress));
+
+        phone.reset(); // the phone's connection breaks
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            TestPhone back(server.pageUrl());
+            QVERIFY(back.open());
+            back.resume(id, secret);
+            QVERIFY(back.next(u"welcome"_s).value("tagged"_L1).toBool());
+            QVERIFY(server.isConnected(id));
+            QVERIFY(server.pendingCount() <= limits.maxPending);
+        }
+    }
+
+    // The phone's id and secret, read off it, used from another address:
+    // the host is asked again, with the phone's code.
+    void aPhoneFromAnotherAddressIsAskedAbout_data()
+    {
+        QTest::addColumn<bool>("admit");
+        QTest::newRow("refused") << false;
+        QTest::newRow("let in") << true;
+    }
+    void aPhoneFromAnotherAddressIsAskedAbout()
+    {
+        QFETCH(bool, admit);
+        FakeRound round;
+        RemoteServer server(round);
+        QVERIFY(server.start(QHostAddress::LocalHost));
+        auto phone = letIn(server, server.pageUrl());
+        QVERIFY(phone);
+        QSignalSpy asked(&server, &RemoteServer::pairingRequested);
+
+        LoopbackRelay elsewhere(server.port(), QHostAddress(u"127.0.0.2"_s));
+        const QString origin =
+            server.pageUrl().adjusted(QUrl::RemovePath | QUrl::RemoveFragment).toString();
+        TestPhone thief(through(elsewhere, server.pageUrl()), origin);
+        QVERIFY(thief.open());
+        thief.resume(phone->id, phone->secret);
+        QTRY_COMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().at(1).toString(), phone->code);
+        QCOMPARE(server.waitingRequests().value(0).returningNumber, 1);
+        QVERIFY(thief.next(u"ask"_s).value("tagged"_L1).toBool());
+        thief.command(u"wrongLeft"_s);
+        QVERIFY(thief.waitClosed()); // nothing before the host decides
+        QVERIFY(round.ran.isEmpty());
+
+        TestPhone again(through(elsewhere, server.pageUrl()), origin);
+        QVERIFY(again.open());
+        again.resume(phone->id, phone->secret);
+        QTRY_COMPARE(asked.size(), 2);
+        const int request = asked.last().at(0).toInt();
+        if (admit) {
+            server.admit(request);
+            QCOMPARE(again.next(u"welcome"_s).value("name"_L1).toString(), u"Telefon 1"_s);
+            QCOMPARE(server.phones().size(), 1);
+            QCOMPARE(server.phones().first().address, QHostAddress(u"127.0.0.2"_s));
+        } else {
+            server.refuse(request);
+            QCOMPARE(again.next(u"away"_s).value("why"_L1).toString(), u"host"_s);
+            // The phone itself, from where it was let in, is not asked.
+            TestPhone home(server.pageUrl());
+            QVERIFY(home.open());
+            home.resume(phone->id, phone->secret);
+            QVERIFY(!home.next(u"welcome"_s).isEmpty());
+            QCOMPARE(asked.size(), 2);
+        }
+    }
+
+    // After a crash: the same address, port, key and phones from the file,
+    // which only the user can read and which goes when the remote ends.
+    void theRemoteIsKeptForACrash()
+    {
+        QTemporaryDir folder;
+        const QString file = RemoteKeep::filePath(folder.path());
+        FakeRound round;
+        QByteArray id;
+        QByteArray secret;
+        QUrl page;
+        {
+            RemoteServer server(round);
+            server.setKeepFile(file);
+            QVERIFY(server.start(QHostAddress::LocalHost));
+            auto phone = letIn(server, server.pageUrl());
+            QVERIFY(phone);
+            id = phone->id;
+            secret = phone->secret;
+            page = server.pageUrl();
+            QCOMPARE(QFileInfo(file).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+                     QFile::ReadOwner | QFile::WriteOwner);
+        } // the program ends without ending the remote
+        QVERIFY(QFileInfo::exists(file));
+        const auto kept = RemoteKeep::read(file);
+        QVERIFY(kept);
+        QCOMPARE(kept->phones.size(), 1);
+
+        RemoteServer server(round);
+        server.setKeepFile(file);
+        {
+            // Another program took the port meanwhile: no start as it was.
+            QTcpServer squatter;
+            QVERIFY(squatter.listen(QHostAddress::LocalHost, page.port()));
+            QVERIFY(!server.start(*kept));
+        }
+        QVERIFY(server.start(*kept));
+        QCOMPARE(server.pageUrl(), page);
+        QSignalSpy asked(&server, &RemoteServer::pairingRequested);
+        TestPhone back(page);
+        QVERIFY(back.open());
+        back.resume(id, secret);
+        QVERIFY(back.next(u"welcome"_s).value("tagged"_L1).toBool());
+        QCOMPARE(asked.size(), 0);
+
+        server.stop();
+        QVERIFY(!QFileInfo::exists(file));
     }
 
     void idlePhonesAreClosedAndPhonesThatAnswerAreKept()

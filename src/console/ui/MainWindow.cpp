@@ -14,6 +14,7 @@
 #include "console/WindowBeside.h"
 #include "play/ui/playControl.h"
 #include "questions/RowTexts.h"
+#include "remote/RemoteKeep.h"
 #include "remote/ui/RemoteWindow.h"
 #include "update/UpdateCheck.h"
 #include "update/ui/UpdateWindow.h"
@@ -461,6 +462,11 @@ void MainWindow::resumeShow()
 {
     mainPanel->setCurrentIndex(1);
     playOpenWindow_Action();
+    // The remote control as it ran, so that its phones come back by themselves.
+    if (!mservices.remoteKeepFile.isEmpty()) {
+        if (const auto kept = RemoteKeep::read(mservices.remoteKeepFile))
+            makeRemoteWindow()->restore(*kept);
+    }
 }
 
 void MainWindow::keepBoardPlace()
@@ -527,16 +533,23 @@ RemoteWindow *MainWindow::remoteWindow() const
     return mremoteWindow;
 }
 
-RemoteWindow *MainWindow::openRemote()
+RemoteWindow *MainWindow::makeRemoteWindow()
 {
     if (!mremoteWindow) {
-        mremoteWindow = new RemoteWindow(*playControl1, mservices.remoteAddresses, this);
+        mremoteWindow = new RemoteWindow(*playControl1, mservices.remoteAddresses,
+                                         mservices.remoteKeepFile, this);
         connect(mremoteWindow, &RemoteWindow::statusChanged, this, [this](const QString &text) {
             remoteStatusLabel->setText(text);
             remoteStatusLabel->setVisible(!text.isEmpty());
             remoteStatusLabel->raise();
         });
     }
+    return mremoteWindow;
+}
+
+RemoteWindow *MainWindow::openRemote()
+{
+    makeRemoteWindow();
     mremoteWindow->start();
     mremoteWindow->show();
     mremoteWindow->raise();

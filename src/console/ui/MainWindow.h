@@ -38,6 +38,8 @@ struct ConsoleServices
     // Where the remote control may listen; none: this machine's networks.
     std::function<QList<NetworkChoice::Address>()> remoteAddresses = nullptr;
     KeptBoardPlace *boardPlace = nullptr; // none: the board's place is kept for this run only
+    // Where a running remote control keeps its key and phones; empty: nowhere.
+    QString remoteKeepFile = {};
 };
 
 // The host's console: the question editor on "Vorbereiten", the board
@@ -74,6 +76,7 @@ public:
     // "Fernbedienung…": opens its window and starts the remote if it is off.
     RemoteWindow *openRemote();
     RemoteWindow *remoteWindow() const;
+    RemoteWindow *makeRemoteWindow();
 
     // The answer texts the board cuts at its present size.
     CutTexts &cutTexts() { return mcutTexts; }

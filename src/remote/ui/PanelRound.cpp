@@ -86,7 +86,16 @@ QString PanelRound::run(const RemoteCommand &command)
     const QString refusal = command.kind == RemoteCommand::Kind::Pick
                                 ? mpanel.pickQuestion(command.row)
                                 : mpanel.runStep(command.step, command.row);
-    return refusal.isEmpty() ? why : refusal;
+    return forThePhone(refusal.isEmpty() ? why : refusal);
+}
+
+QString PanelRound::forThePhone(const QString &refusal)
+{
+    // The console's words name its own controls; the phone names its buttons.
+    const QString open = u"Die offenen Punkte wurden noch nicht verteilt."_s;
+    if (refusal.startsWith(open))
+        return open + u" Tippe zuerst „Punkte links“ oder „Punkte rechts“."_s;
+    return refusal;
 }
 
 QString PanelRound::whyNot(const RemoteCommand &command) const
@@ -107,7 +116,7 @@ QString PanelRound::whyNot(const RemoteCommand &command) const
         const auto &questions = App::instance()->questions;
         if (!picked && std::all_of(questions.cbegin(), questions.cend(),
                                    [this](const auto &q) { return mpanel.isPlayed(q.get()); }))
-            return u"Alle Fragen wurden schon gespielt. Bitte eine aus der Liste wählen."_s;
+            return u"Alle Fragen wurden schon gespielt. Tippe eine in der Liste an."_s;
         return {};
     }
     switch (command.step) {

@@ -29,6 +29,7 @@ private:
     // Why the step will do nothing, in the words the phone shows; empty
     // when it will do something or its handler says why not itself.
     QString whyNot(const RemoteCommand &command) const;
+    static QString forThePhone(const QString &refusal);
 
     playControl &mpanel;
 };

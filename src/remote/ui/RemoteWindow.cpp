@@ -3,21 +3,90 @@
 #include "PanelRound.h"
 #include "QrCodeWidget.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
 
-RemoteWindow::RemoteWindow(playControl &panel, AddressList addresses, QWidget *parent)
+namespace {
+// The question about a phone. It never takes the keyboard from what the
+// host is doing, and no key alone lets a phone in: "Zulassen" is a click or
+// Alt+Z (a shortcut of the whole program), while Enter and Escape refuse.
+class PairingQuestion : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+
+    // Shows the question; the window and field the host is using keep the
+    // keyboard, also where the window system activates every new window.
+    void showBeside()
+    {
+        mgiveBackTo = QApplication::activeWindow();
+        mtyping = QApplication::focusWidget();
+        show();
+        giveBack();
+        // Later activations are the host's own click.
+        QTimer::singleShot(giveBackMs, this, [this] { mgiveBackTo = nullptr; });
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        const bool handled = QMessageBox::event(event);
+        if (event->type() == QEvent::WindowActivate)
+            giveBack();
+        return handled;
+    }
+
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        // QMessageBox would press a button whose letter was typed alone;
+        // it may only refuse (Escape, or Enter on the default button).
+        switch (event->key()) {
+        case Qt::Key_Escape:
+        case Qt::Key_Enter:
+        case Qt::Key_Return:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            QMessageBox::keyPressEvent(event);
+            return;
+        default:
+            event->ignore();
+        }
+    }
+
+private:
+    void giveBack()
+    {
+        if (!mgiveBackTo || !isActiveWindow())
+            return;
+        mgiveBackTo->activateWindow();
+        if (mtyping)
+            mtyping->setFocus(Qt::ActiveWindowFocusReason);
+    }
+
+    static constexpr int giveBackMs = 1000;
+    QPointer<QWidget> mgiveBackTo;
+    QPointer<QWidget> mtyping;
+};
+} // namespace
+
+RemoteWindow::RemoteWindow(playControl &panel, AddressList addresses, const QString &keepFile,
+                           QWidget *parent)
     : QWidget(parent, Qt::Window), maddresses(std::move(addresses)),
       mround(std::make_unique<PanelRound>(panel)), mserver(std::make_unique<RemoteServer>(*mround))
 {
+    mserver->setKeepFile(keepFile);
     setObjectName(u"remoteWindow"_s);
     setWindowTitle(u"Fernbedienung"_s);
 
@@ -88,6 +157,11 @@ RemoteWindow::RemoteWindow(playControl &panel, AddressList addresses, QWidget *p
     connect(mserver.get(), &RemoteServer::pairingRequested, this, &RemoteWindow::askHost);
     connect(mserver.get(), &RemoteServer::pairingEnded, this, &RemoteWindow::forgetQuestion);
     connect(mserver.get(), &RemoteServer::phonesChanged, this, &RemoteWindow::showPhones);
+    // On the console's window, so that it works wherever the host is.
+    auto *admitKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Z), parent ? parent : this);
+    admitKey->setContext(Qt::ApplicationShortcut);
+    connect(admitKey, &QShortcut::activated, this, &RemoteWindow::admitWithKey);
+    connect(this, &QObject::destroyed, admitKey, &QObject::deleteLater);
 
     refreshAddresses();
     showPhones();
@@ -124,6 +198,31 @@ void RemoteWindow::start()
 {
     if (!isOn())
         listenOnChosenAddress();
+}
+
+bool RemoteWindow::restore(const RemoteKeep::Kept &kept)
+{
+    mchoices = maddresses ? maddresses() : NetworkChoice::current();
+    const auto choice =
+        std::find_if(mchoices.cbegin(), mchoices.cend(),
+                     [&](const NetworkChoice::Address &a) { return a.address == kept.address; });
+    bool restored = false;
+    if (choice != mchoices.cend()) {
+        networkBox->clear();
+        for (const NetworkChoice::Address &address : std::as_const(mchoices))
+            networkBox->addItem(address.label);
+        networkBox->setCurrentIndex(int(choice - mchoices.cbegin()));
+        restored = mserver->start(kept);
+    }
+    if (!restored) {
+        // The network changed or the port is taken: a new code to scan.
+        mserver->stop();
+        refreshAddresses();
+        start();
+    }
+    showAddress();
+    showPhones();
+    return restored;
 }
 
 void RemoteWindow::listenOnChosenAddress()
@@ -202,12 +301,16 @@ QString RemoteWindow::statusText() const
 {
     if (!isOn())
         return {};
+    // Short enough for its place on the play tab.
     const qsizetype count = mserver->phones().size();
-    QString text = count == 0   ? u"Fernbedienung: an, kein Telefon"_s
+    const qsizetype waiting = mserver->waitingRequests().size();
+    QString text = count == 0   ? u"Fernbedienung: kein Telefon"_s
                    : count == 1 ? u"Fernbedienung: 1 Telefon"_s
                                 : u"Fernbedienung: %1 Telefone"_s.arg(count);
-    if (!mserver->waitingRequests().isEmpty())
-        text += u" · eines wartet auf Zulassung"_s;
+    if (waiting > 0)
+        text += waiting == 1 ? u" · 1 fragt an"_s : u" · %1 fragen an"_s.arg(waiting);
+    else if (count == 0)
+        text = u"Fernbedienung: an, kein Telefon"_s;
     return text;
 }
 
@@ -219,43 +322,83 @@ QMessageBox *RemoteWindow::pairingQuestion(int requestId) const
 
 void RemoteWindow::askHost(int requestId, const QString &code)
 {
+    int returning = 0;
+    for (const RemoteServer::Request &request : mserver->waitingRequests()) {
+        if (request.id == requestId)
+            returning = request.returningNumber;
+    }
     // Not modal: the show goes on at the console while the host looks at
-    // the phone. Enter and Escape send the phone away.
+    // the phone.
     QWidget *over = parentWidget() ? parentWidget() : this;
-    auto *box =
-        new QMessageBox(QMessageBox::Question, u"Fernbedienung"_s,
-                        u"Ein Telefon möchte die Show steuern."_s, QMessageBox::NoButton, over);
+    auto *box = new PairingQuestion(
+        QMessageBox::Question, u"Fernbedienung"_s,
+        returning ? u"Telefon %1 meldet sich aus einem anderen Netz zurück."_s.arg(returning)
+                  : u"Ein Telefon möchte die Show steuern."_s,
+        QMessageBox::NoButton, over);
     box->setObjectName(u"pairingQuestion"_s);
     box->setWindowModality(Qt::NonModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setAttribute(Qt::WA_ShowWithoutActivating);
     box->setInformativeText(
+        (returning ? u"Hast du selbst das WLAN gewechselt? Sonst kann jemand anderes deinen "
+                     u"Schlüssel vom Telefon gelesen haben – dann „Ablehnen“ und „Neuer "
+                     u"Code“.<br>"_s
+                   : QString()) +
         u"Das Telefon zeigt den Code <b style=\"font-size:20px\">%1</b>.<br>Nur zulassen, wenn "
         u"es dein Telefon ist und es genau diesen Code zeigt."_s.arg(code));
-    QPushButton *admit = box->addButton(u"&Zulassen"_s, QMessageBox::AcceptRole);
+    QPushButton *admit = box->addButton(u"Zulassen (Alt+Z)"_s, QMessageBox::AcceptRole);
     QPushButton *refuse = box->addButton(u"&Ablehnen"_s, QMessageBox::RejectRole);
+    // Only a click or Alt+Z: never focused, so neither Space nor Enter
+    // reaches it.
+    admit->setFocusPolicy(Qt::NoFocus);
+    admit->setAutoDefault(false);
+    admit->setObjectName(u"admitButton"_s);
     box->setDefaultButton(refuse);
     box->setEscapeButton(refuse);
     connect(box, &QMessageBox::buttonClicked, this, [this, requestId, admit](QAbstractButton *b) {
         mquestions.erase(requestId);
+        mquestionOrder.removeOne(requestId);
         if (b == admit)
             mserver->admit(requestId);
         else
             mserver->refuse(requestId);
     });
     connect(box, &QObject::destroyed, this, [this, requestId] {
+        mquestionOrder.removeOne(requestId);
         if (mquestions.erase(requestId))
             mserver->refuse(requestId); // closed without an answer
     });
     mquestions[requestId] = box;
-    box->show();
-    box->raise();
+    mquestionOrder.append(requestId);
+    box->showBeside();
     emit statusChanged(statusText());
+}
+
+void RemoteWindow::admitWithKey()
+{
+    int requestId = 0;
+    for (const auto &[id, box] : mquestions) {
+        if (box && box->isActiveWindow())
+            requestId = id;
+    }
+    if (requestId == 0 && !mquestionOrder.isEmpty())
+        requestId = mquestionOrder.last();
+    const auto it = mquestions.find(requestId);
+    if (it == mquestions.end() || !it->second)
+        return;
+    const QPointer<QMessageBox> box = it->second;
+    mquestions.erase(it);
+    mquestionOrder.removeOne(requestId);
+    mserver->admit(requestId);
+    if (box)
+        box->close();
 }
 
 void RemoteWindow::forgetQuestion(int requestId)
 {
     // Decided, timed out, or the phone left: the question goes.
     const auto it = mquestions.find(requestId);
+    mquestionOrder.removeOne(requestId);
     if (it != mquestions.end()) {
         QPointer<QMessageBox> box = it->second;
         mquestions.erase(it);

@@ -31,12 +31,18 @@ class RemoteWindow : public QWidget
 public:
     using AddressList = std::function<QList<NetworkChoice::Address>()>;
 
-    // `addresses` lists where the server may listen, the likeliest first.
-    RemoteWindow(playControl &panel, AddressList addresses, QWidget *parent = nullptr);
+    // `addresses` lists where the server may listen, the likeliest first;
+    // `keepFile` is where a running remote keeps its key and phones.
+    RemoteWindow(playControl &panel, AddressList addresses, const QString &keepFile = {},
+                 QWidget *parent = nullptr);
     ~RemoteWindow() override;
 
     // Starts the remote on the chosen address, if it is not on.
     void start();
+    // After a crash: the remote as it was kept, if its address is still
+    // this machine's and its port free; else a fresh start. True when the
+    // phones can come back without a new scan.
+    bool restore(const RemoteKeep::Kept &kept);
     // "Fernbedienung beenden": every phone is sent away, nothing listens.
     void end();
     bool isOn() const;
@@ -48,6 +54,9 @@ public:
     QString statusText() const;
     // The open question about a phone, if any (for the host's decision).
     QMessageBox *pairingQuestion(int requestId) const;
+    // Alt+Z, anywhere in the program: lets in the phone of the question in
+    // front, or else of the newest one.
+    void admitWithKey();
 
     QrCodeWidget *qrCode;
     QLabel *addressLabel;
@@ -74,5 +83,6 @@ private:
     QVBoxLayout *mphoneRows;
     QWidget *mphoneBox;
     std::map<int, QPointer<QMessageBox>> mquestions;
+    QList<int> mquestionOrder; // oldest first
     bool mstartFailed = false;
 };
