@@ -6,8 +6,11 @@ FUZZ_SECONDS ?= 600
 # Extra cache settings for both presets, e.g. CI's -DREGIEMONITOR_WERROR=ON.
 CMAKE_OPTIONS ?=
 SOAK_ACTIONS ?= 200000
+# `make monkey`: how long, and which build (build-asan for the sanitizers).
+MONKEY_SECONDS ?= 1800
+MONKEY_BUILD ?= build
 
-.PHONY: setup configure build run test configure-asan test-asan bench screenshots package fuzz soak format format-check clean
+.PHONY: setup configure build run test configure-asan test-asan bench screenshots package fuzz soak monkey format format-check clean
 
 setup:
 	@./tools/install-deps.sh
@@ -49,6 +52,10 @@ fuzz: setup
 soak: build
 	SOAK_ACTIONS=$(SOAK_ACTIONS) QT_QPA_PLATFORM=offscreen QTEST_FUNCTION_TIMEOUT=86400000 \
 		./build/tests/tst_randomshow -maxwarnings 0 soak
+
+# Random input in every window for MONKEY_SECONDS, with a new seed (printed).
+monkey: build
+	./tools/monkey.sh $(MONKEY_BUILD) $(MONKEY_SECONDS)
 
 # The style file is the law: `make format` rewrites, `make format-check` fails
 # on any file that differs from it (CI runs the check).

@@ -23,14 +23,14 @@ inline void report(const QByteArray &name, double value, const char *unit)
     std::fflush(stdout);
 }
 
-// Median wall time of `runs` calls, in milliseconds, each after `idleMs` of
-// idling.
-inline double medianMs(int runs, const std::function<void()> &work, int idleMs = 0)
+// Median wall time of `runs` calls of `work`, in milliseconds, each after
+// `settle` (not timed).
+inline double medianMsAfter(int runs, const std::function<void()> &settle,
+                            const std::function<void()> &work)
 {
     QList<double> times;
     for (int i = 0; i < runs; ++i) {
-        if (idleMs > 0)
-            QThread::msleep(idleMs);
+        settle();
         QElapsedTimer timer;
         timer.start();
         work();
@@ -38,6 +38,19 @@ inline double medianMs(int runs, const std::function<void()> &work, int idleMs =
     }
     std::sort(times.begin(), times.end());
     return times.at(times.size() / 2);
+}
+
+// Median wall time of `runs` calls, in milliseconds, each after `idleMs` of
+// idling.
+inline double medianMs(int runs, const std::function<void()> &work, int idleMs = 0)
+{
+    return medianMsAfter(
+        runs,
+        [idleMs] {
+            if (idleMs > 0)
+                QThread::msleep(idleMs);
+        },
+        work);
 }
 
 // Median wall times of `runs` calls of each of `works`, called in turn

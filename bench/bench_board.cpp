@@ -9,6 +9,8 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <memory>
 
 int main(int argc, char *argv[])
@@ -23,6 +25,9 @@ int main(int argc, char *argv[])
     // What the view does on the user-interface thread while the board
     // shows the scene before: preparing and warming up a fresh renderer.
     double prepareWorst2160 = 0;
+    // The longest single piece of that work, which is what the thread
+    // stands still for at once.
+    std::map<int, double> pieceWorst;
 
     // Every paint and the floor are timed as a board paints: one a frame
     // (Bench::medianMsPerFrame). The figures marked back_to_back repeat the
@@ -51,21 +56,37 @@ int main(int argc, char *argv[])
             std::unique_ptr<BoardRenderer> fresh;
             QList<double> firsts;
             QList<double> preparations;
+            QList<double> pieces;
             for (int run = 0; run < 9; ++run) {
                 fresh = std::make_unique<BoardRenderer>();
-                preparations << Bench::medianMs(1, [&] {
-                    QImage scratch = BoardRenderer::scratchFor(image);
-                    QPainter painter(&scratch);
-                    fresh->prepare(painter, holder, width, height,
-                                   {BeamerControlHolder::multiplierText(2)});
-                    fresh->warmUp(painter, holder, width, height);
-                });
+                // Timed piece by piece, as the view runs them, one a turn of
+                // its event loop: the sum, and the longest piece.
+                QImage scratch = BoardRenderer::scratchFor(image);
+                QPainter painter(&scratch);
+                const QList<QString> multipliers = {BeamerControlHolder::multiplierText(2)};
+                double sum = 0;
+                double longest = 0;
+                const auto piece = [&](const std::function<void()> &work) {
+                    const double ms = Bench::medianMs(1, work);
+                    sum += ms;
+                    longest = std::max(longest, ms);
+                };
+                for (int p = 0; p < BoardRenderer::preparePieces(multipliers); ++p)
+                    piece([&] {
+                        fresh->preparePiece(painter, holder, width, height, multipliers, p);
+                    });
+                for (int p = 0; p < BoardRenderer::warmUpPieces; ++p)
+                    piece([&] { fresh->warmUpPiece(painter, holder, width, height, p); });
+                preparations << sum;
+                pieces << longest;
                 firsts << Bench::medianMsPerFrame(1, [&] {
                     QPainter painter(&image);
                     fresh->paint(painter, holder, width, height);
                 });
             }
             std::sort(preparations.begin(), preparations.end());
+            std::sort(pieces.begin(), pieces.end());
+            pieceWorst[height] = std::max(pieceWorst[height], pieces.at(pieces.size() / 2));
             if (height == 2160)
                 prepareWorst2160 =
                     std::max(prepareWorst2160, preparations.at(preparations.size() / 2));
@@ -92,6 +113,8 @@ int main(int argc, char *argv[])
         }
     }
     Bench::report("prepare_worst_2160_ms", prepareWorst2160, "ms");
+    Bench::report("prepare_piece_worst_1080_ms", pieceWorst[1080], "ms");
+    Bench::report("prepare_piece_worst_2160_ms", pieceWorst[2160], "ms");
     Bench::report("paint_first_worst_2160_ms", firstWorst2160, "ms");
     Bench::report("paint_worst_2160_ms", worst2160, "ms");
     Bench::report("paint_first_worst_2160_vs_fill", firstWorst2160 / fill2160, "ratio");

@@ -1,5 +1,6 @@
-// One character typed into a game-name field: from the key to the file
-// written and both question lists rebuilt, against a bare save. Large files
+// One character typed into a game-name field, against a save of the same
+// set, both with the set written on the background writer's thread as the
+// program writes it: what each costs the window's thread. Large files
 // read into the console: the longest the user-interface thread stands still.
 #include "BenchSupport.h"
 #include "board/Sound.h"
@@ -7,6 +8,7 @@
 #include "console/ui/MainWindow.h"
 #include "console/ui/QuestionFileActions.h"
 #include "questions/App.h"
+#include "questions/BackgroundWriter.h"
 #include "survey/ui/SurveyWindow.h"
 
 #include <QApplication>
@@ -26,29 +28,58 @@ public:
     std::shared_ptr<Sound> open(const QString &) override { return nullptr; }
 };
 
+// Median of `runs` calls of `work` on the window's thread, each after the
+// writer has stored what the one before gave it (a host types a few keys a
+// second; the disk's sync is not the window's).
+double medianOnWindowThreadMs(BackgroundWriter &writer, const std::function<void()> &work)
+{
+    return Bench::medianMsAfter(
+        15,
+        [&] {
+            writer.waitForIdle();
+            QApplication::processEvents();
+        },
+        work);
+}
+
+// The console as the program runs it: a set of exactly `questions` read from
+// its file, written through the background writer. Both the keystroke and
+// the save change the file's bytes, so neither is a save that is skipped.
 double keystrokeMs(int questions, double *saveMs)
 {
     QTemporaryDir folder;
+    {
+        App writing(folder.path());
+        writing.questions = Bench::germanQuestionSet(questions);
+        writing.save();
+    }
     App app(folder.path());
-    app.questions = Bench::germanQuestionSet(questions);
-    app.save();
+    BackgroundWriter writer;
+    app.useWriter(&writer);
     SilentSounds sounds;
     MainWindow *window = nullptr;
     app.Event_Open([&] {
         window = new MainWindow(ConsoleServices{&sounds, nullptr, {}, {}});
         return window;
     });
+    if (app.questions.size() != questions)
+        std::abort(); // the set as loaded, not twice
     window->prepareQuestions->setSelectedRow(questions / 2);
     window->gameName1Field->setFocus();
     QApplication::processEvents();
 
-    const double ms = Bench::medianMs(15, [&] {
+    const double ms = medianOnWindowThreadMs(writer, [&] {
         QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
         QApplication::sendEvent(window->gameName1Field, &key);
     });
     if (!app.gameName1.endsWith(QStringLiteral("aaaa")))
         std::abort(); // the keys must have been taken
-    *saveMs = Bench::medianMs(15, [&] { app.save(); });
+    int saves = 0;
+    *saveMs = medianOnWindowThreadMs(writer, [&] {
+        app.gameName2 = ++saves % 2 ? QStringLiteral("TREU") : QStringLiteral("TRAU");
+        app.save();
+    });
+    writer.waitForIdle();
     delete window;
     return ms;
 }
@@ -140,10 +171,12 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     double save100 = 0;
     double save10000 = 0;
-    Bench::report("keystroke_100_ms", keystrokeMs(100, &save100), "ms");
+    // Named "_writer": the set written on the writer's thread, as the
+    // program does; the window's thread turns it into bytes and hands them on.
+    Bench::report("keystroke_100_writer_ms", keystrokeMs(100, &save100), "ms");
     const double keystroke10000 = keystrokeMs(10000, &save10000);
-    Bench::report("keystroke_10000_ms", keystroke10000, "ms");
-    Bench::report("save_for_keystroke_10000_ms", save10000, "ms");
+    Bench::report("keystroke_10000_writer_ms", keystroke10000, "ms");
+    Bench::report("save_changed_10000_writer_ms", save10000, "ms");
     Bench::report("keystroke_10000_vs_save", keystroke10000 / save10000, "ratio");
     Bench::report("import_csv_long_cells_ms", importLongCellsStallMs(), "ms");
     Bench::report("survey_load_100000_ms", surveyLoadStallMs(), "ms");

@@ -117,24 +117,50 @@ int main(int argc, char *argv[])
     // The first cue of a fresh start: the program sets up its sound system
     // only after the console's first paint. Pressed in the same instant as
     // that paint (no host is that quick), and a quarter second after it.
+    // From the moment the host presses, not the moment the handler runs: a
+    // window's thread that is busy after the start delays the handler, and
+    // the host hears that delay. The figure from the handler is kept beside
+    // it under a name of its own.
+    struct FirstCue
+    {
+        double fromPress = 1000.0;
+        double fromHandler = 1000.0;
+    };
     auto firstCueAfterStart = [&](int delayMs) {
         QTemporaryDir folder;
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../firstcuechild"),
                     {folder.path(), QString::number(delayMs)});
+        FirstCue result;
         if (!child.waitForFinished(30000))
-            return 1000.0;
+            return result;
         const QByteArray out = child.readAllStandardOutput();
-        const int at = out.indexOf("PRESSED ");
-        return at < 0 ? 1000.0 : heard(wrongOnset, out.mid(at + 8).trimmed().toLongLong());
+        const int pressedAt = out.indexOf("PRESSED ");
+        const int handledAt = out.indexOf("HANDLED ");
+        if (pressedAt < 0 || handledAt < 0)
+            return result;
+        const qint64 pressed = out.mid(pressedAt + 8, out.indexOf('\n', pressedAt) - pressedAt - 8)
+                                   .trimmed()
+                                   .toLongLong();
+        const qint64 handled = out.mid(handledAt + 8).trimmed().toLongLong();
+        result.fromPress = heard(wrongOnset, pressed);
+        result.fromHandler = std::max(0.0, result.fromPress - (handled - pressed) / 1e6);
+        return result;
     };
-    QList<double> firstCues, firstCuesLater;
+    QList<double> firstCues, firstCuesLater, firstCuesHandler, firstCuesLaterHandler;
     for (int start = 0; start < 5; ++start) {
-        firstCues << firstCueAfterStart(0);
-        firstCuesLater << firstCueAfterStart(250);
-        std::fprintf(stderr, "start %d: first cue at once %.1f ms, 250 ms later %.1f ms\n", start,
-                     firstCues.last(), firstCuesLater.last());
+        const FirstCue atOnce = firstCueAfterStart(0);
+        const FirstCue later = firstCueAfterStart(250);
+        firstCues << atOnce.fromPress;
+        firstCuesHandler << atOnce.fromHandler;
+        firstCuesLater << later.fromPress;
+        firstCuesLaterHandler << later.fromHandler;
+        std::fprintf(stderr,
+                     "start %d: first cue at once %.1f ms (%.1f from its handler), 250 ms later "
+                     "%.1f ms (%.1f from its handler)\n",
+                     start, atOnce.fromPress, atOnce.fromHandler, later.fromPress,
+                     later.fromHandler);
     }
 
     const double cue = median(cues);
@@ -149,5 +175,8 @@ int main(int argc, char *argv[])
     Bench::report("first_cue_250ms_after_start_ms", median(firstCuesLater), "ms");
     Bench::report("first_cue_250ms_after_start_max_ms",
                   *std::max_element(firstCuesLater.begin(), firstCuesLater.end()), "ms");
+    Bench::report("first_cue_after_start_from_handler_ms", median(firstCuesHandler), "ms");
+    Bench::report("first_cue_250ms_after_start_from_handler_ms", median(firstCuesLaterHandler),
+                  "ms");
     return 0;
 }

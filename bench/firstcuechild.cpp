@@ -2,8 +2,9 @@
 // the wrong-answer cue a given number of milliseconds after the console has
 // painted; at 0, before the sound system has been set up, which the program
 // leaves until after that paint. Prints the moment of the press on the
-// steady clock ("PRESSED <ns>"); the cue benchmark looks for the cue at the
-// sound server from there.
+// steady clock ("PRESSED <ns>") and the moment its handler ran ("HANDLED
+// <ns>"); the cue benchmark looks for the cue at the sound server from the
+// press.
 #include "common/ui/AfterFirstPaint.h"
 #include "console/ui/MainWindow.h"
 #include "play/ui/playControl.h"
@@ -17,14 +18,23 @@
 #include <cstdio>
 
 namespace {
-void press(MainWindow &console)
+qint64 steadyNs()
 {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The host presses at `pressedNs`; the handler runs when the window's thread
+// gets to it, later if the thread is busy. Both moments are printed: the
+// benchmark counts from the press, as the host waits from there.
+void press(MainWindow &console, qint64 pressedNs)
+{
+    const qint64 handledNs = steadyNs();
     console.playOpenWindow_Action();
-    const auto at = std::chrono::steady_clock::now().time_since_epoch();
     console.playControl1->leftWrongButton_Action();
-    std::printf(
-        "PRESSED %lld\n",
-        static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(at).count()));
+    std::printf("PRESSED %lld\nHANDLED %lld\n", static_cast<long long>(pressedNs),
+                static_cast<long long>(handledNs));
     std::fflush(stdout);
     QTimer::singleShot(1500, qApp, &QCoreApplication::quit);
 }
@@ -44,10 +54,12 @@ int main(int argc, char *argv[])
             // Watched after the program's own wait for that paint, so this
             // runs first: at 0, the press comes before the sound set-up.
             new AfterFirstPaint(console, [console = QPointer(console), delayMs] {
+                const qint64 pressedNs = steadyNs() + qint64(delayMs) * 1'000'000;
                 if (delayMs == 0)
-                    press(*console);
+                    press(*console, pressedNs);
                 else
-                    QTimer::singleShot(delayMs, console, [console] { press(*console); });
+                    QTimer::singleShot(delayMs, Qt::PreciseTimer, console,
+                                       [console, pressedNs] { press(*console, pressedNs); });
             });
         }
     });

@@ -32,3 +32,11 @@ struct BoardPlacement
     // longer fits that screen (its resolution changed) is kept on it.
     Target targetAmong(const QList<Screen> &screens) const;
 };
+
+// Where a board window goes when it has to stand on the host's screen (its
+// own screen is gone): in the largest free strip of `area` beside, above or
+// below `console` (both frames, in the desktop's coordinates), at `windowed`
+// (its frame's size) or as much of it as the strip holds, centred there.
+// Empty when no strip holds `minimum`: the board must not cover the console
+// and is better out of the way.
+QRect boardBesideConsole(const QRect &area, const QRect &console, QSize windowed, QSize minimum);

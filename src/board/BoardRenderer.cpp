@@ -76,43 +76,58 @@ void BoardRenderer::paint(QPainter &painter, const BeamerControlHolder &holder, 
 
 void BoardRenderer::warmUp(QPainter &painter, const BeamerControlHolder &holder, int W, int H)
 {
+    for (int piece = 0; piece < warmUpPieces; ++piece)
+        warmUpPiece(painter, holder, W, H, piece);
+}
+
+void BoardRenderer::warmUpPiece(QPainter &painter, const BeamerControlHolder &holder, int W, int H,
+                                int piece)
+{
+    static_assert(BeamerControlHolder::maxCrosses == warmUpPieces - 5);
     if (!holder.question)
         return;
-    // A copy with every answer uncovered; the shared answers stay as they are.
+    // A copy with answers uncovered; the shared answers stay as they are.
+    // The first five pieces uncover one more answer each, so each rasterises
+    // one answer's texts; the others show every answer with 1, 2, 3 crosses.
+    // (A hand-edited question may hold more than five answers.)
     BeamerControlHolder future = holder.snapshot();
     auto question = std::make_shared<Question>(*holder.question);
+    const int uncovered = piece < 5 ? piece + 1 : int(question->answers().size());
+    int row = 0;
     for (AnswerPtr &answer : question->answers()) {
         answer = std::make_shared<Answer>(*answer);
-        answer->visible = true;
+        answer->visible = row++ < uncovered;
     }
     future.question = question;
     future.setState(BeamerControlHolder::AnswerBoard);
-    for (qint64 crosses = 1; crosses <= BeamerControlHolder::maxCrosses; ++crosses) {
-        future.setXMiddleWrongCount(crosses);
-        paint(painter, future, W, H);
-    }
+    future.setXMiddleWrongCount(piece < 5 ? 0 : piece - 4);
+    paint(painter, future, W, H);
 }
 
 void BoardRenderer::prepare(QPainter &painter, const BeamerControlHolder &holder, int W, int H,
                             const QList<QString> &multiplierTexts)
 {
+    const int pieces = preparePieces(multiplierTexts);
+    for (int piece = 0; piece < pieces; ++piece)
+        preparePiece(painter, holder, W, H, multiplierTexts, piece);
+}
+
+void BoardRenderer::preparePiece(QPainter &painter, const BeamerControlHolder &holder, int W, int H,
+                                 const QList<QString> &multiplierTexts, int piece)
+{
     BeamerControlHolder next = holder.snapshot();
-    next.setState(BeamerControlHolder::TitleScreen);
+    if (piece == 0) {
+        next.setState(BeamerControlHolder::TitleScreen);
+    } else if (piece <= multiplierTexts.size()) {
+        next.setState(BeamerControlHolder::MultiplierScreen);
+        next.multiplyerText = multiplierTexts.at(piece - 1);
+    } else {
+        // The answer board as it first shows, then with the large crosses,
+        // which are the largest texts of all.
+        next.setState(BeamerControlHolder::AnswerBoard);
+        next.setXMiddleWrongCount(piece - 1 - multiplierTexts.size());
+    }
     paint(painter, next, W, H);
-
-    next.setState(BeamerControlHolder::MultiplierScreen);
-    for (const QString &text : multiplierTexts) {
-        next.multiplyerText = text;
-        paint(painter, next, W, H);
-    }
-
-    // The answer board as it first shows, then with the large crosses,
-    // which are the largest texts of all.
-    next.setState(BeamerControlHolder::AnswerBoard);
-    for (qint64 crosses : {0, 1, 2, 3}) {
-        next.setXMiddleWrongCount(crosses);
-        paint(painter, next, W, H);
-    }
 }
 
 QImage BoardRenderer::scratchFor(const QPaintDevice &board)

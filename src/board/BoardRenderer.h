@@ -52,6 +52,12 @@ public:
     // ready when the host uncovers them. Meant for the pause of the
     // multiplier screen.
     void warmUp(QPainter &painter, const BeamerControlHolder &holder, int W, int H);
+    // The same in pieces, each a small part of the work (one answer's texts,
+    // one count of crosses), so that a view can spread it over several turns
+    // of its event loop and never hold up its thread for long. All pieces,
+    // in any order, do what warmUp() does.
+    static constexpr int warmUpPieces = 5 + 3;
+    void warmUpPiece(QPainter &painter, const BeamerControlHolder &holder, int W, int H, int piece);
 
     // Rasterises, where nobody sees it, the large texts the board may show
     // next at W x H, so that no first paint has to: the large crosses, the
@@ -59,6 +65,15 @@ public:
     // board as it first shows with the holder's question.
     void prepare(QPainter &painter, const BeamerControlHolder &holder, int W, int H,
                  const QList<QString> &multiplierTexts = {});
+    // The same in pieces of one board each (the title, each multiplier text,
+    // the answer board with 0 to 3 crosses), for a view that spreads them
+    // over several turns of its event loop.
+    static int preparePieces(const QList<QString> &multiplierTexts)
+    {
+        return int(1 + multiplierTexts.size() + 4);
+    }
+    void preparePiece(QPainter &painter, const BeamerControlHolder &holder, int W, int H,
+                      const QList<QString> &multiplierTexts, int piece);
 
     // What prepare() and warmUp() paint on: the pixel ratio and resolution
     // of the board's device, so that the kept texts are the ones its paints

@@ -80,9 +80,13 @@ void appendSamples(PcmAudio &audio, const char *bytes, qsizetype size, SampleEnc
     const int width = bytesPerSample(encoding);
     const qsizetype count = size / width;
     const auto *p = reinterpret_cast<const uchar *>(bytes);
-    audio.samples.reserve(audio.samples.size() + size_t(count));
+    // resize() grows the capacity geometrically; reserving exactly the new
+    // size on every buffer would copy all samples again each time.
+    const size_t start = audio.samples.size();
+    audio.samples.resize(start + size_t(count));
+    float *out = audio.samples.data() + start;
     for (qsizetype i = 0; i < count; ++i, p += width)
-        audio.samples.push_back(sampleAt(p, encoding));
+        *out++ = sampleAt(p, encoding);
 }
 
 std::optional<PcmAudio> readWave(const QByteArray &file, QString *error)

@@ -17,6 +17,9 @@ public:
     // The peak (0 to 1) of the samples last handed to the sound device, for
     // a level meter; -1 where the player cannot tell.
     virtual double outputLevel() const { return -1; }
+    // Asked to play while its file is still being read: it starts as soon
+    // as the samples are there.
+    virtual bool isWaitingToPlay() const { return false; }
 };
 
 // Opens the program's sound files by name; null when a file is missing.

@@ -1,5 +1,7 @@
 #include "PlayedQuestions.h"
 
+#include <algorithm>
+
 void PlayedQuestions::markPlayed(const QuestionPtr &question)
 {
     if (!question)
@@ -30,4 +32,26 @@ int PlayedQuestions::nextUnplayed(const QList<QuestionPtr> &questions) const
             return row;
     }
     return -1;
+}
+
+QList<qint64> PlayedQuestions::rowsIn(const QList<QuestionPtr> &questions) const
+{
+    QList<qint64> rows;
+    qint64 last = -1;
+    for (const QuestionPtr &question : mkeptAlive) {
+        const qint64 row = questions.indexOf(question);
+        if (row < 0)
+            continue;
+        if (question.get() == mlast)
+            last = row;
+        else
+            rows.append(row);
+    }
+    // In the set's order, whatever the order of play: only which ones were
+    // played and the one played last matter, and a round put back writes
+    // the same bytes as the round it came from.
+    std::sort(rows.begin(), rows.end());
+    if (last >= 0)
+        rows.append(last);
+    return rows;
 }

@@ -20,6 +20,11 @@ public:
     // question has been played.
     int nextUnplayed(const QList<QuestionPtr> &questions) const;
 
+    // The rows in `questions` of the played questions in ascending order,
+    // but the one played last at the end; played questions no longer in the
+    // set are left out.
+    QList<qint64> rowsIn(const QList<QuestionPtr> &questions) const;
+
 private:
     std::set<const Question *> mplayed;
     QList<QuestionPtr> mkeptAlive; // so that no address is reused for another question

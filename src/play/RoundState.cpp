@@ -11,7 +11,8 @@ using namespace Qt::Literals::StringLiterals;
 bool RoundState::isEmpty() const
 {
     return leftPoints == 0 && rightPoints == 0 && leftWrong == 0 && rightWrong == 0 &&
-           openPoints == 0 && questionIndex < 0 && visibleAnswers.isEmpty() && boardMode == 0;
+           openPoints == 0 && questionIndex < 0 && visibleAnswers.isEmpty() && boardMode == 0 &&
+           playedQuestions.isEmpty();
 }
 
 namespace RoundStateFile {
@@ -21,6 +22,9 @@ QByteArray toBytes(const RoundState &state)
     JsonArray visible;
     for (qint64 position : state.visibleAnswers)
         visible.append(position);
+    JsonArray played;
+    for (qint64 position : state.playedQuestions)
+        played.append(position);
     JsonObject object;
     object.insert(u"leftPoints"_s, state.leftPoints)
         .insert(u"rightPoints"_s, state.rightPoints)
@@ -33,6 +37,10 @@ QByteArray toBytes(const RoundState &state)
         .insert(u"boardMode"_s, state.boardMode)
         .insert(u"logoLabel1Text"_s, state.logoLabel1Text)
         .insert(u"logoLabel2Text"_s, state.logoLabel2Text);
+    // Added last, and only when there is something in it: a file without
+    // played questions keeps the bytes earlier versions wrote.
+    if (!state.playedQuestions.isEmpty())
+        object.insert(u"playedQuestions"_s, played);
     return toCompactJson(object);
 }
 
@@ -73,15 +81,24 @@ std::optional<RoundState> parse(const QByteArray &bytes)
         *target = *number;
     }
 
-    const QJsonValue visible = top.value(u"visibleAnswers"_s);
-    if (!visible.isArray())
+    const auto positions = [&](const QString &key, QList<qint64> &out) {
+        const QJsonValue list = top.value(key);
+        if (!list.isArray())
+            return false;
+        for (const QJsonValue &element : list.toArray()) {
+            const std::optional<qint64> position = wholeNumber(element);
+            if (!position)
+                return false;
+            out.append(*position);
+        }
+        return true;
+    };
+    if (!positions(u"visibleAnswers"_s, state.visibleAnswers))
         return std::nullopt;
-    for (const QJsonValue &element : visible.toArray()) {
-        const std::optional<qint64> position = wholeNumber(element);
-        if (!position)
-            return std::nullopt;
-        state.visibleAnswers.append(*position);
-    }
+    // Missing in the files of earlier versions.
+    if (top.contains(u"playedQuestions"_s) &&
+        !positions(u"playedQuestions"_s, state.playedQuestions))
+        return std::nullopt;
 
     const std::pair<QString, QString *> texts[] = {{u"questionCaption"_s, &state.questionCaption},
                                                    {u"logoLabel1Text"_s, &state.logoLabel1Text},

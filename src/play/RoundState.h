@@ -24,9 +24,13 @@ struct RoundState
     qint64 boardMode = 0; // BeamerControlHolder::Mode
     QString logoLabel1Text;
     QString logoLabel2Text;
+    // Positions in the question set of the questions that have been on the
+    // board, ascending, but the one played last at the end. Files of earlier versions do
+    // not have it: nothing played.
+    QList<qint64> playedQuestions;
 
-    // Nothing worth putting back: no points, no crosses, no question and a
-    // blank board.
+    // Nothing worth putting back: no points, no crosses, no question, none
+    // played and a blank board.
     bool isEmpty() const;
 
     bool operator==(const RoundState &) const = default;

@@ -107,9 +107,9 @@ void App::load()
             keepOriginalFile(u"Error accessing file."_s);
             break;
         case Problem::TooLarge:
-            keepOriginalFile(
-                u"Die Fragensammlung ist zu groß, um gelesen zu werden "
-                u"(mehr als %1)."_s.arg(QuestionRules::inMebibytes(QuestionSetFile::maxFileSize)));
+            keepOriginalFile(u"Die Fragensammlung ist zu groß, um gelesen zu werden "
+                             u"(größer als %1)."_s.arg(
+                                 QuestionRules::inMegabytes(QuestionSetFile::maxFileSize)));
             break;
         case Problem::NotJson:
         case Problem::NoQuestionsArray:

@@ -23,26 +23,6 @@ bool startsLikeFormula(QStringView field)
     return c == u'=' || c == u'+' || c == u'-' || c == u'@' || c == u'\t' || c == u'\r';
 }
 
-// "-2", "+3", "1,5": a spreadsheet reads it as the number it is, so it
-// keeps no mark.
-bool isPlainNumber(QStringView field)
-{
-    qsizetype i = (field.startsWith(u'-') || field.startsWith(u'+')) ? 1 : 0;
-    const qsizetype digitsStart = i;
-    while (i < field.size() && field.at(i).isDigit() && field.at(i).unicode() < 0x80)
-        ++i;
-    if (i == digitsStart)
-        return false;
-    if (i < field.size() && (field.at(i) == u',' || field.at(i) == u'.')) {
-        const qsizetype fractionStart = ++i;
-        while (i < field.size() && field.at(i).isDigit() && field.at(i).unicode() < 0x80)
-            ++i;
-        if (i == fractionStart)
-            return false;
-    }
-    return i == field.size();
-}
-
 // The reader takes an apostrophe off a field when a formula start or another
 // apostrophe follows it; so the writer marks exactly those fields, and a
 // field that already begins with such an apostrophe gets a second one.
@@ -195,7 +175,9 @@ CsvTable readCsv(const QByteArray &bytes)
 
 bool needsFormulaMark(QStringView field)
 {
-    return (startsLikeFormula(field) && !isPlainNumber(field)) || readerRemovesMark(field);
+    // A text "+1" or "-2" is marked too: a spreadsheet would take it as a
+    // number and write it back without its sign or as "1".
+    return startsLikeFormula(field) || readerRemovesMark(field);
 }
 
 QString withoutFormulaMark(const QString &field)

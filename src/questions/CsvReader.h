@@ -38,8 +38,9 @@ struct CsvTable
 CsvTable readCsv(const QByteArray &bytes);
 
 // A cell that begins with "=", "+", "-", "@", a tab or a carriage return is a
-// formula to a spreadsheet (unless it is a plain number such as "-2"): such a
-// cell is written with a leading apostrophe, which spreadsheets show as text.
+// formula to a spreadsheet, or a number with a sign ("+1" would come back as
+// 1): such a cell is written with a leading apostrophe, which spreadsheets
+// show as text. The numbers the export writes never begin so.
 // A cell that begins with an apostrophe followed by one of those or by
 // another apostrophe gets the mark too, so that taking exactly one
 // apostrophe off such cells gives back every text as it was written.

@@ -115,8 +115,32 @@ QString notTextMessage()
            u"und wird nicht gelesen."_s;
 }
 
+namespace {
+// Whether cleaning would leave `text` as it is: no break, tab or other
+// control character, nothing to trim at either end, not too long. Most
+// captions that come in are like that, and an import reads thousands.
+bool isCleanCaption(const QString &text)
+{
+    if (text.size() > QuestionRules::maxCaptionLength)
+        return false;
+    if (!text.isEmpty() && (text.front().isSpace() || text.back().isSpace()))
+        return false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (isControl(u) || isLineBreak(u))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 QString caption(const QString &text, bool *shortened)
 {
+    if (isCleanCaption(text)) {
+        if (shortened)
+            *shortened = false;
+        return text; // shares the text's characters: nothing is copied
+    }
     QString out;
     out.reserve(std::min(text.size(), QuestionRules::maxCaptionLength + 1));
     bool pendingSpace = false;
@@ -158,6 +182,19 @@ QString shortenedNote(const QString &shortenedCaption)
 {
     return u"Text auf %1 Zeichen gekürzt: „%2“"_s.arg(QuestionRules::maxCaptionLength)
         .arg(shortenedCaption.left(40) + (shortenedCaption.size() > 40 ? u"…"_s : QString()));
+}
+
+QString cleaningNote(const QString &typed)
+{
+    bool shortened = false;
+    const QString clean = caption(typed, &shortened);
+    if (shortened)
+        return u"Wird beim Speichern auf %1 Zeichen gekürzt."_s.arg(
+            QuestionRules::maxCaptionLength);
+    if (clean != typed.trimmed())
+        return u"Beim Speichern werden Zeilenumbrüche und Tabs zu Leerzeichen, "
+               u"Steuerzeichen entfallen."_s;
+    return {};
 }
 
 } // namespace IncomingText

@@ -37,4 +37,8 @@ QString caption(const QString &text, bool *shortened = nullptr);
 // The line of a summary that tells which caption was shortened.
 QString shortenedNote(const QString &shortenedCaption);
 
+// What a dialog tells the host before saving `typed`: how caption() would
+// change it beyond the spaces at both ends, or nothing.
+QString cleaningNote(const QString &typed);
+
 } // namespace IncomingText

@@ -231,8 +231,8 @@ Result fromFile(const QString &path)
     case ChosenFile::Status::Read:
         return fromBytes(file.bytes);
     case ChosenFile::Status::TooLarge:
-        return failed(u"Die Datei ist zu groß, um importiert zu werden (mehr als %1)."_s.arg(
-            QuestionRules::inMebibytes(maxFileSize)));
+        return failed(u"Die Datei ist zu groß, um importiert zu werden (größer als %1)."_s.arg(
+            QuestionRules::inMegabytes(maxFileSize)));
     case ChosenFile::Status::NotRegularFile:
         return failed(u"Das ist keine gewöhnliche Datei (sondern zum Beispiel ein Ordner, eine "
                       u"Pipe oder ein Gerät); sie wird nicht gelesen."_s);
@@ -260,7 +260,7 @@ QString apply(App &app, const Result &result, Mode mode, bool takeGameNames, con
         QuestionSetFile::maxFileSize)
         return u"Mit diesen Fragen würde die Fragensammlung größer als %1 und "
                u"könnte nicht mehr gelesen werden. Es wurde nichts geändert."_s.arg(
-                   QuestionRules::inMebibytes(QuestionSetFile::maxFileSize));
+                   QuestionRules::inMegabytes(QuestionSetFile::maxFileSize));
 
     if (mode == Mode::Replace && QFileInfo::exists(app.filePath())) {
         const QString kept = KeptFiles::keep(app.filePath(), KeptFiles::beforeImportTag, now);

@@ -4,9 +4,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace QuestionRules {
 
-QString inMebibytes(qint64 bytes)
+QString inMegabytes(qint64 bytes)
 {
-    return QString::number(bytes >> 20) + u" MiB"_s;
+    return QString::number(bytes >> 20) + u" MB"_s;
 }
 
 QString questionProblem(const QString &caption, qint64 pointModifier)

@@ -47,8 +47,8 @@ inline constexpr qint64 maxImportFileBytes = 32 * 1024 * 1024;
 inline constexpr qint64 maxSurveyFileBytes = 10 * 1024 * 1024;
 static_assert(maxImportFileBytes < maxSetFileBytes);
 
-// A cap as the host reads it: "32 MiB".
-QString inMebibytes(qint64 bytes);
+// A cap as the host reads it: "32 MB" (whole multiples of 2^20 bytes).
+QString inMegabytes(qint64 bytes);
 
 // Each check returns the German message the host is shown, or an empty text
 // when the input is fine. `caption` as the host typed it (surrounding spaces

@@ -572,7 +572,7 @@ QString writeFailureReason(const QString &path, qint64 size)
 {
     if (size > maxFileSize) {
         return u"Die Fragensammlung wäre größer als %1 und könnte nicht wieder gelesen "
-               u"werden."_s.arg(QuestionRules::inMebibytes(maxFileSize));
+               u"werden."_s.arg(QuestionRules::inMegabytes(maxFileSize));
     }
     const QFileInfo file(path);
     const QString folder = file.absolutePath();

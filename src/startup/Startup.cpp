@@ -178,6 +178,7 @@ int runProgram(QApplication &application, const QString &dataFolder,
                      [&] { bringToFront(window.get()); });
     app.Event_Open([&] {
         window = std::make_unique<MainWindow>(services);
+        window->fitOnScreen(QGuiApplication::primaryScreen());
         return window.get();
     });
     QObject::connect(window.get(), &MainWindow::closed, &application, &QCoreApplication::quit);

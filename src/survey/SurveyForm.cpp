@@ -34,12 +34,15 @@ bool isTimeStampColumn(const QList<QStringList> &rows)
     return any;
 }
 
-QString incoming(const QString &text, SurveyForm::Reading *reading)
+QString incoming(const QString &text, SurveyForm::Reading *reading,
+                 QStringList *shortenedTexts = nullptr)
 {
     bool shortened = false;
     QString clean = IncomingText::caption(text, &shortened);
     if (shortened && reading)
         ++reading->shortened;
+    if (shortened && shortenedTexts)
+        shortenedTexts->append(clean);
     return clean;
 }
 } // namespace
@@ -69,10 +72,10 @@ QList<SurveyQuestion> questions(const QList<QStringList> &rows, Reading *reading
     const qsizetype first = isTimeStampColumn(rows) ? 1 : 0;
     for (qsizetype column = first; column < headings.size(); ++column) {
         SurveyQuestion question;
-        question.text = incoming(headings.at(column), reading).simplified();
+        question.text = incoming(headings.at(column), reading, &question.shortened).simplified();
         bool answered = false;
         for (qsizetype r = 1; r < rows.size(); ++r) {
-            const QString answer = incoming(rows.at(r).value(column), reading);
+            const QString answer = incoming(rows.at(r).value(column), reading, &question.shortened);
             answered = answered || !answer.isEmpty();
             question.answers.append(answer);
         }

@@ -9,6 +9,8 @@ struct SurveyQuestion
 {
     QString text;
     QStringList answers;
+    // The question's text and the answers that were too long, as shortened.
+    QStringList shortened;
 };
 
 // Reading the guests' answers: pasted lines, or the table of a form's

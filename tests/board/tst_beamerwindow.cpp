@@ -130,13 +130,15 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTest::keyClick(&window, Qt::Key_F11);
         QTRY_VERIFY(window.isFullScreen());
+        // Escape is the round's key (it stops the sounds): the board stays.
         QTest::keyClick(&window, Qt::Key_Escape);
+        QVERIFY(window.isFullScreen());
+        QTest::keyClick(&window, Qt::Key_F11);
         QTRY_VERIFY(!window.isFullScreen());
         QTest::mouseDClick(window.beamerControl1->beamerCanvas, Qt::LeftButton);
         QTRY_VERIFY(window.isFullScreen());
         QTest::keyClick(&window, Qt::Key_F11);
         QTRY_VERIFY(!window.isFullScreen());
-        // Escape outside full screen does nothing.
         QTest::keyClick(&window, Qt::Key_Escape);
         QVERIFY(window.isVisible());
     }
@@ -173,10 +175,17 @@ private slots:
         QCOMPARE(captions, (QStringList{u"Vollbild"_s, u"%1 (%2 × %3)"_s.arg(screen->name())
                                                            .arg(screen->size().width())
                                                            .arg(screen->size().height())}));
+        QCOMPARE(actions.first()->shortcut(), QKeySequence(Qt::Key_F11));
         actions.first()->trigger();
         QTRY_VERIFY(window.isFullScreen());
         actions.last()->trigger(); // to the same screen, staying full screen
         QTRY_VERIFY(window.isFullScreen());
+        // In full screen, the first entry says how to leave it.
+        QMenu again;
+        window.fillContextMenu(again);
+        QCOMPARE(again.actions().first()->text(), u"Vollbild verlassen"_s);
+        again.actions().first()->trigger();
+        QTRY_VERIFY(!window.isFullScreen());
     }
 
     void unpluggedScreenFallsBackToPrimary()

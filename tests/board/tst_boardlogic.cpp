@@ -62,6 +62,40 @@ private slots:
         QCOMPARE(target.fullScreen, fullScreen);
     }
 
+    // A board that has to stand on the host's screen: never over the
+    // console; in the roomiest strip beside, above or below it, at its
+    // windowed size or what the strip holds; nowhere when no strip holds
+    // the smallest useful board.
+    void boardBesideConsole_data()
+    {
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<QRect>("console");
+        QTest::addColumn<QRect>("expected");
+        const QRect laptop(0, 0, 1366, 768);
+        QTest::newRow("no console: centred") << laptop << QRect() << QRect(235, 83, 896, 602);
+        QTest::newRow("console on the other screen")
+            << QRect(1366, 0, 1920, 1080) << QRect(0, 0, 1050, 628) << QRect(1878, 239, 896, 602);
+        QTest::newRow("beside it, narrowed to the room there")
+            << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1050, 628) << QRect(1050, 239, 870, 602);
+        QTest::newRow("below it, lowered to the room there")
+            << QRect(0, 0, 1366, 1024) << QRect(0, 0, 1366, 600) << QRect(235, 600, 896, 424);
+        QTest::newRow("console in the middle of a laptop: no room")
+            << laptop << QRect(158, 70, 1050, 628) << QRect();
+        QTest::newRow("console filling the screen: no room") << laptop << laptop << QRect();
+    }
+    void boardBesideConsole()
+    {
+        QFETCH(QRect, area);
+        QFETCH(QRect, console);
+        QFETCH(QRect, expected);
+        const QRect place = ::boardBesideConsole(area, console, {896, 602}, {400, 225});
+        QCOMPARE(place, expected);
+        if (!place.isEmpty()) {
+            QVERIFY(area.contains(place));
+            QVERIFY(!place.intersects(console));
+        }
+    }
+
     // The editor's marks come from the very fitting the board paints with.
     void cutFlagMatchesTheRenderer_data()
     {

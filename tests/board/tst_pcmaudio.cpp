@@ -146,6 +146,31 @@ private slots:
         QCOMPARE(audio->samples[1], -0.5f);
     }
 
+    // A decoder hands over thousands of small buffers: the samples keep
+    // their order and values, and the storage is not copied anew for each
+    // buffer (which made a long file's decoding quadratic).
+    void appendsManySmallBuffersInLinearTime()
+    {
+        PcmAudio audio{44100, 2, {}};
+        constexpr int buffers = 20000;
+        QByteArray buffer;
+        for (qint16 v : {qint16(-16384), qint16(0), qint16(8192), qint16(16384)})
+            buffer += u16(quint16(v));
+        int moves = 0;
+        const float *storage = nullptr;
+        for (int i = 0; i < buffers; ++i) {
+            appendSamples(audio, buffer.constData(), buffer.size(), SampleEncoding::Int16);
+            if (audio.samples.data() != storage) {
+                ++moves;
+                storage = audio.samples.data();
+            }
+        }
+        QCOMPARE(audio.frameCount(), qsizetype(buffers) * 2);
+        QCOMPARE(audio.samples.at(4 * 1234 + 2), 0.25f);
+        QCOMPARE(audio.samples.back(), 0.5f);
+        QVERIFY2(moves < 40, qPrintable(u"%1 copies of the samples"_s.arg(moves)));
+    }
+
     void convertsChannelsAndRate()
     {
         PcmAudio mono{22050, 1, {0.0f, 0.5f, 1.0f, -1.0f}};

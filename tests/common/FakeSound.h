@@ -27,6 +27,7 @@ public:
             mlibrary.log << QStringLiteral("stop %1").arg(mname);
         }
         bool isPlaying() const override { return playing; }
+        bool isWaitingToPlay() const override { return playing && waiting; }
         double outputLevel() const override { return level; }
         void setVolume(int v) override
         {
@@ -34,6 +35,7 @@ public:
             mlibrary.log << QStringLiteral("volume %1 %2").arg(mname).arg(v);
         }
         bool playing = false;
+        bool waiting = false; // "still being read": a play waits for it
         int volume = -1;
         double level = -1;
 

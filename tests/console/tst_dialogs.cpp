@@ -16,6 +16,19 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+// A set restored from a backup copy or written by an earlier version: texts
+// that the rules for typed text would clean, and spaces between the members.
+QByteArray restoredSet()
+{
+    return "{ \"questions\": [ {\"pointModifier\":2,\"caption\":\"Tab\\tmitten \","
+           "\"answers\":[{\"amount\":34,\"caption\":\"Zeilen\\numbruch\"},"
+           "{\"amount\":20,\"caption\":\"Steuer\\u0007zeichen\"},"
+           "{\"amount\":16,\"caption\":\" Rand \"}]},\n"
+           "{\"pointModifier\":1,\"caption\":\"" +
+           QByteArray(600, 'x') + "\",\"answers\":[{\"amount\":5,\"caption\":\"" +
+           QByteArray(600, 'y') + "\"}]} ] }";
+}
+
 const QByteArray threeAnswers =
     R"({"questions":[{"pointModifier":2,"caption":"Q","answers":[{"amount":34,"caption":"Bahn"},)"
     R"({"amount":20,"caption":"Konzert"},{"amount":16,"caption":"Bus"}]}]})";
@@ -32,7 +45,7 @@ private slots:
         using namespace ShownTexts;
         columns();
         row("", "windowTitle", u"Frage"_s);
-        row("Label3", "text", u"100 Leute haben wir gefragt, nennen Sie etwas..."_s);
+        row("Label3", "text", u"100 Leute haben wir gefragt, nennen Sie etwas …"_s);
         row("Label1", "text", u"Frage:"_s);
         row("questionTextField", "text", QString());
         row("Label2", "text", u"Punktmultiplikator:"_s);
@@ -296,6 +309,91 @@ private slots:
         QVERIFY(q.answers(0)->visible);
         QVERIFY(f.fileBytes().contains(
             R"("answers":[{"amount":40,"caption":"Bus"},{"amount":34,"caption":"Bahn"})"));
+    }
+
+    // "Speichern" without a change stores nothing: the set's bytes stay as
+    // they were, however its texts were written.
+    void untouchedSaveKeepsTheFile_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<int>("question");
+        QTest::addColumn<int>("item");
+        QTest::newRow("question with a tab") << false << 0 << 0;
+        QTest::newRow("question of 600 characters") << false << 1 << 0;
+        QTest::newRow("answer with a line break") << true << 0 << 0;
+        QTest::newRow("answer with a control character") << true << 0 << 1;
+        QTest::newRow("answer with spaces around") << true << 0 << 2;
+        QTest::newRow("answer of 600 characters") << true << 1 << 0;
+    }
+    void untouchedSaveKeepsTheFile()
+    {
+        QFETCH(bool, answer);
+        QFETCH(int, question);
+        QFETCH(int, item);
+        ConsoleFixture f(restoredSet());
+        const QByteArray before = f.fileBytes();
+        QDialog *dialog = nullptr;
+        QLabel *note = nullptr;
+        if (answer) {
+            f.window->answerEditWindow(question, item);
+            auto *d = f.window->findChild<AnswerWindow *>();
+            dialog = d;
+            note = d->cutLabel;
+        } else {
+            f.window->questionEditWindow(question);
+            auto *d = f.window->findChild<QuestionWindow *>();
+            dialog = d;
+            note = d->cleanLabel;
+        }
+        QVERIFY(dialog);
+        // Nothing typed, nothing to clean (the board may still shorten it).
+        QVERIFY2(!note->text().contains(u"Speichern"_s), qPrintable(note->text()));
+        const QPointer<QDialog> open(dialog);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(u"saveButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(!open);
+        QCOMPARE(f.fileBytes(), before);
+    }
+
+    // A change of the number alone keeps the caption as stored; a typed
+    // caption is cleaned, and the dialog says so before saving.
+    void changedDialogsCleanOnlyWhatWasTyped()
+    {
+        ConsoleFixture f(restoredSet());
+        f.window->questionEditWindow(0);
+        auto *question = f.window->findChild<QuestionWindow *>();
+        question->pointmodifierTextField->setText(u"3"_s);
+        question->saveButton_Action();
+        QTRY_VERIFY(!f.window->findChild<QuestionWindow *>());
+        QCOMPARE(f.app->questions.at(0)->Caption(), u"Tab\tmitten "_s);
+        QCOMPARE(f.app->questions.at(0)->pointModifier(), 3);
+        QVERIFY(f.fileBytes().contains(R"("caption":"Tab\tmitten ")"));
+
+        f.window->answerEditWindow(1, 0);
+        auto *answer = f.window->findChild<AnswerWindow *>();
+        answer->amountTextField->setText(u"6"_s);
+        answer->saveButton_Action();
+        QTRY_VERIFY(!f.window->findChild<AnswerWindow *>());
+        QCOMPARE(f.app->questions.at(1)->answers(0)->caption, QString(600, u'y'));
+
+        f.window->questionEditWindow(1);
+        question = f.window->findChild<QuestionWindow *>();
+        QTest::keyClick(question->questionTextField, Qt::Key_End);
+        QTest::keyClicks(question->questionTextField, u"z"_s);
+        QCOMPARE(question->cleanLabel->text(), u"Wird beim Speichern auf %1 Zeichen gekürzt."_s.arg(
+                                                   QuestionRules::maxCaptionLength));
+        question->questionTextField->setText(u"Zwei\tTeile"_s);
+        QVERIFY(question->cleanLabel->text().contains(u"Tabs zu Leerzeichen"_s));
+        question->questionTextField->setText(u"  nur Ränder  "_s);
+        QCOMPARE(question->cleanLabel->text(), QString());
+        question->questionTextField->setText(u"Zwei\tTeile"_s);
+        question->saveButton_Action();
+        QTRY_VERIFY(!f.window->findChild<QuestionWindow *>());
+        QCOMPARE(f.app->questions.at(1)->Caption(), u"Zwei Teile"_s);
+
+        f.window->answerEditWindow(0, 0);
+        answer = f.window->findChild<AnswerWindow *>();
+        answer->captionTextField->setText(u"neu\nund anders"_s);
+        QVERIFY(answer->cutLabel->text().contains(u"Zeilenumbrüche"_s));
     }
 
     // "Abbrechen", Escape and the close box leave the set and the file as they were.

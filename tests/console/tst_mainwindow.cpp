@@ -5,6 +5,7 @@
 #include "board/ui/BeamerWindow.h"
 #include "console/ui/MainMenuBar.h"
 #include "play/ui/playControl.h"
+#include "questions/QuestionSetFile.h"
 #include "questions/ui/QuestionDialogs.h"
 
 #include <QHeaderView>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QToolBar>
 
@@ -147,7 +149,7 @@ private slots:
         columns();
         row("", "windowTitle", u"Regiemonitor"_s);
         row("questionLabel", "text", u"Fragen"_s);
-        row("prepareQuestions", "toolTip", u"100 Leute haben wir gefragt..."_s);
+        row("prepareQuestions", "toolTip", u"100 Leute haben wir gefragt …"_s);
         row("questionDeleteButton", "text", u"Löschen"_s);
         row("questionEditButton", "text", u"Bearbeiten"_s);
         row("questionAddButton", "text", u"Hinzufügen"_s);
@@ -383,7 +385,7 @@ private slots:
         w.prepareQuestions->setSelectedRow(row);
         ModalAnswerer answerer(choice);
         QTest::mouseClick(w.questionDeleteButton, Qt::LeftButton);
-        QCOMPARE(answerer.texts, QStringList{u"Möchtest Du die Frage löschen?"_s});
+        QCOMPARE(answerer.texts, QStringList{u"Möchtest du die Frage löschen?"_s});
         QCOMPARE(answerer.informativeTexts,
                  QStringList{u"Die Frage und entsprechenden Antworten werden gelöscht."_s});
         QCOMPARE(captions(*f.app), remaining);
@@ -411,7 +413,7 @@ private slots:
         w.prepareAnswer->setSelectedRow(1);
         ModalAnswerer answerer(u"Löschen"_s);
         w.answerDeleteButton_Action();
-        QCOMPARE(answerer.texts, QStringList{u"Möchtest Du die Antwort löschen?"_s});
+        QCOMPARE(answerer.texts, QStringList{u"Möchtest du die Antwort löschen?"_s});
         QCOMPARE(answerer.informativeTexts, QStringList{QString()});
         QCOMPARE(w.prepareQuestions->selectedRow(), 0);
         QCOMPARE(w.prepareAnswer->rowCount(), 3);
@@ -442,7 +444,7 @@ private slots:
         QCOMPARE(w.findChild<QuestionWindow *>()->questionIndex(), 2);
         w.findChild<QuestionWindow *>()->close();
         w.prepareQuestions_ContextualMenuAction(items.at(1));
-        QCOMPARE(answerer.texts, QStringList{u"Möchtest Du die Frage löschen?"_s});
+        QCOMPARE(answerer.texts, QStringList{u"Möchtest du die Frage löschen?"_s});
 
         QMenu answerMenu;
         w.prepareAnswer_ConstructContextualMenu(answerMenu);
@@ -537,6 +539,33 @@ private slots:
         w.showGameNames(u"X"_s, u"Y"_s);
         QCOMPARE(f.app->gameName1, u"Die Hochzeit"_s);
         QCOMPARE(f.fileBytes(), before);
+    }
+
+    // Typing a title changes nothing in the lists: the host who scrolled away
+    // from the selected question still sees the same rows.
+    void typingATitleLeavesTheListsAsTheyAre()
+    {
+        QList<QuestionPtr> set;
+        for (int i = 0; i < 80; ++i) {
+            auto q = std::make_shared<Question>();
+            q->setCaption(u"Frage "_s + QString::number(i));
+            q->answer(u"Antwort"_s, 10);
+            set << q;
+        }
+        ConsoleFixture f(QuestionSetFile::toBytes(set, u"Hochzeit"_s, u"Quiz"_s));
+        MainWindow &w = *f.window;
+        w.prepareQuestions->setSelectedRow(1);
+        w.gameName1Field->setFocus();
+        QTRY_VERIFY(w.gameName1Field->hasFocus());
+        QScrollBar *scroll = w.prepareQuestions->verticalScrollBar();
+        QVERIFY(scroll->maximum() > 0);
+        scroll->setValue(scroll->maximum());
+        QApplication::processEvents();
+        const QImage before = w.prepareQuestions->grab().toImage();
+        QTest::keyClicks(w.gameName1Field, u"X"_s);
+        QVERIFY(f.fileBytes().contains(R"("gameName1":"HochzeitX")"));
+        QApplication::processEvents();
+        QCOMPARE(w.prepareQuestions->grab().toImage(), before);
     }
 
     void boardWindowSwapsButtonAndPanel()

@@ -109,8 +109,13 @@ private slots:
         const auto screens = QGuiApplication::screens();
         QCOMPARE(check->screenButtons.size(), screens.size());
         for (int i = 0; i < screens.size(); ++i) {
+            // Named as the board's menu and the note name them.
+            const QSize size = screens.at(i)->size();
             QCOMPARE(check->screenButtons.at(i)->text(),
-                     u"Beamer auf Bildschirm %1, Vollbild"_s.arg(i + 1));
+                     u"Beamer auf Bildschirm %1 „%2“ (%3 × %4), Vollbild"_s.arg(i + 1)
+                         .arg(screens.at(i)->name())
+                         .arg(size.width())
+                         .arg(size.height()));
         }
         for (int i : {1, 0, 1}) {
             check->screenButtons.at(i)->click();

@@ -4,6 +4,7 @@
 #include "ModalAnswerer.h"
 #include "RoundLine.h"
 #include "board/ui/BeamerWindow.h"
+#include "play/RoundState.h"
 #include "play/ui/playControl.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 
@@ -187,9 +189,10 @@ private slots:
             << u"pick0 inBoardWindow"_s << int(Qt::Key_1)
             << u"q=0 open=90 left=0/0 right=0/0 board=3 shown=100 intro=off"_s
             << QStringList{correct} << 0;
-        QTest::newRow("Esc in the board window is the board's")
-            << u"intro inBoardWindow"_s << int(Qt::Key_Escape)
-            << u"q=-1 open=0 left=0/0 right=0/0 board=0 shown=- intro=on"_s << none << 0;
+        QTest::newRow("Esc in the full-screen board window stops as on the console")
+            << u"intro wrongLeft inBoardWindow boardFullScreen"_s << int(Qt::Key_Escape)
+            << u"q=-1 open=0 left=0/1 right=0/0 board=0 shown=- intro=stopping"_s
+            << QStringList{u"stop FA_Wrong_Way_1_1.wav"_s, u"stop Far_Away_Sting.mp3"_s} << 0;
         // Where the keys do not act.
         QTest::newRow("1 typed into a score field")
             << u"pick0 focusLeftPoints"_s << int(Qt::Key_1)
@@ -237,6 +240,9 @@ private slots:
                 c.p.answersListbox->setFocus();
             } else if (step == u"inBoardWindow"_s) {
                 c.active = c.w.beamerWindow();
+            } else if (step == u"boardFullScreen"_s) {
+                c.w.beamerWindow()->toggleFullScreen();
+                QTRY_VERIFY(c.w.beamerWindow()->isFullScreen());
             } else if (step == u"editorTab"_s) {
                 c.w.mainPanel->setCurrentIndex(0);
             } else if (step == u"keysOff"_s) {
@@ -256,6 +262,79 @@ private slots:
             QCOMPARE(answerer.texts.first(), u"Die offenen Punkte wurden noch nicht verteilt. "
                                              u"Bitte verteilen oder Punkte resetten."_s);
         }
+    }
+
+    // The console's keys from the board: Escape leaves full screen alone
+    // (F11 does that), Ctrl+Q quits as the menu does (asking while a show
+    // runs), Ctrl+B brings the play tab along, so that the round's keys act.
+    void hostKeysWithTheBoardInFront()
+    {
+        KeyConsole c;
+        BeamerWindow *board = c.w.beamerWindow();
+        board->toggleFullScreen();
+        QTRY_VERIFY(board->isFullScreen());
+        c.active = board;
+        c.press(Qt::Key_Escape);
+        QVERIFY(board->isFullScreen());
+        c.press(Qt::Key_F11);
+        QTRY_VERIFY(!board->isFullScreen());
+
+        c.press(Qt::Key_N);
+        QCOMPARE(c.p.questionIndex(), 0);
+        {
+            ModalAnswerer answerer(u"Abbrechen"_s);
+            QSignalSpy closed(&c.w, &MainWindow::closed);
+            c.press((Qt::CTRL | Qt::Key_Q).toCombined());
+            QTRY_COMPARE(answerer.texts, QStringList{u"Die Show läuft noch. Wirklich beenden?"_s});
+            QVERIFY(c.w.isVisible());
+            QCOMPARE(closed.count(), 0);
+        }
+
+        c.press(Qt::Key_Z);
+        c.w.mainPanel->setCurrentIndex(0);
+        c.active = &c.w;
+        c.press((Qt::CTRL | Qt::Key_B).toCombined());
+        QCOMPARE(c.w.mainPanel->currentIndex(), 1);
+        c.active = board;
+        c.press(Qt::Key_N);
+        QCOMPARE(c.p.questionIndex(), 1);
+    }
+
+    // The played questions and an intro cut off, through round.json's
+    // bytes into a new console, as after a crash and "Wiederherstellen":
+    // the played ones grey again, and N picks none of them while another
+    // is left; the intro is over, its board blank and its keys free.
+    void playedQuestionsAndIntroAfterARestore()
+    {
+        QByteArray bytes;
+        {
+            KeyConsole c;
+            c.press(Qt::Key_N);
+            c.press(Qt::Key_Z);
+            clickMark(c.questionMarks(), 2);
+            c.p.answerShowTimer_Action();
+            c.press(Qt::Key_Q);
+            c.press(Qt::Key_Z);
+            c.press(Qt::Key_I);
+            QVERIFY(c.p.introTimer.isActive());
+            bytes = RoundStateFile::toBytes(c.p.roundState());
+        }
+        const std::optional<RoundState> state = RoundStateFile::parse(bytes);
+        QVERIFY(state);
+        KeyConsole c;
+        c.p.restoreRound(*state);
+        const auto greyed = [&](int row) {
+            return c.questionMarks().index(row, 0).data(Qt::ToolTipRole).toString() ==
+                   u"gespielt"_s;
+        };
+        QVERIFY(greyed(0) && !greyed(1) && greyed(2));
+        QCOMPARE(c.state(), u"q=-1 open=0 left=0/1 right=0/0 board=0 shown=- intro=off"_s);
+        QCOMPARE(c.p.introButton->text(), u"Intro abspielen"_s);
+        c.press(Qt::Key_N);
+        QCOMPARE(c.p.questionIndex(), 1);
+        c.press(Qt::Key_Z);
+        c.press(Qt::Key_N); // every question played: none again
+        QCOMPARE(c.p.questionIndex(), -1);
     }
 
     // Switched off, a letter goes back to the list's own keyboard search.

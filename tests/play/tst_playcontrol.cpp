@@ -518,6 +518,41 @@ private slots:
         QCOMPARE(p.introButton->text(), u"Intro abspielen"_s);
     }
 
+    // Pressed while its music is still being read, the intro says so on the
+    // panel once that takes longer than a frame, until the music sounds;
+    // music that is ready within the frame gets no note.
+    void introWaitingForItsMusic()
+    {
+        PlayFixture f;
+        playControl &p = *f.panel;
+        p.Far_Away_Sting();
+        auto *music = f.sounds.sound(introFile);
+        music->waiting = true;
+        p.introButton_Action();
+        QVERIFY(p.introWaitLabel->isHidden());
+        QTRY_VERIFY(!p.introWaitLabel->isHidden());
+        music->waiting = false; // read: it sounds
+        QTRY_VERIFY(p.introWaitLabel->isHidden());
+        p.introButton_Action(); // stopped
+        p.introTimer_Action(p.introTimer);
+
+        music->waiting = true;
+        p.introButton_Action();
+        music->waiting = false; // ready within the frame
+        QTest::qWait(100);
+        QVERIFY(p.introWaitLabel->isHidden());
+        QVERIFY(!p.introWaitTimer.isActive());
+
+        // Stopped while it waits: the note goes with it.
+        p.introButton_Action();
+        p.introTimer_Action(p.introTimer);
+        music->waiting = true;
+        p.introButton_Action();
+        QTRY_VERIFY(!p.introWaitLabel->isHidden());
+        p.stopIntroAndCues();
+        QVERIFY(p.introWaitLabel->isHidden());
+    }
+
     // Editing the question set during a round never redirects the round.
     void roundFollowsItsQuestionThroughEdits()
     {

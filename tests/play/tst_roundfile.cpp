@@ -73,6 +73,9 @@ private slots:
         none.boardMode = 1;
         none.logoLabel1Text = u"T\u00e4\u2028\U0001F600"_s;
         QTest::newRow("title screen, no question") << none;
+        RoundState played = midShow();
+        played.playedQuestions = {4, 0, 3};
+        QTest::newRow("questions played") << played;
     }
     void bytesRoundTrip()
     {
@@ -92,6 +95,28 @@ private slots:
         QCOMPARE(RoundStateFile::toBytes(midShow()).left(expected.size()), expected);
     }
 
+    // The played questions are one member added at the end: a round
+    // without them keeps the bytes earlier versions wrote and read, and a
+    // file of an earlier version reads as a round with none played.
+    void playedQuestionsAreAMemberAddedLast()
+    {
+        const QByteArray before = RoundStateFile::toBytes(midShow());
+        QVERIFY(before.endsWith(R"("logoLabel2Text":"WETTE"})"));
+        RoundState played = midShow();
+        played.playedQuestions = {2, 0, 3};
+        QByteArray expected = before;
+        expected.chop(1);
+        expected += R"(,"playedQuestions":[2,0,3]})";
+        QCOMPARE(RoundStateFile::toBytes(played), expected);
+        const std::optional<RoundState> old = RoundStateFile::parse(before);
+        QVERIFY(old);
+        QVERIFY(old->playedQuestions.isEmpty());
+        // Only played questions, no points: still a round worth offering.
+        RoundState onlyPlayed;
+        onlyPlayed.playedQuestions = {1};
+        QVERIFY(!onlyPlayed.isEmpty());
+    }
+
     void notARoundFile_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -107,6 +132,11 @@ private slots:
         QTest::newRow("answer not a number") << QByteArray(good).replace("[0,2]", "[0,\"2\"]");
         QTest::newRow("caption not text")
             << QByteArray(good).replace("\"questionCaption\":\"", "\"questionCaption\":1,\"x\":\"");
+        const QByteArray withPlayed = good.left(good.size() - 1) + R"(,"playedQuestions":[1,2]})";
+        QTest::newRow("played not a list")
+            << QByteArray(withPlayed).replace("[1,2]}", "{\"a\":1}}");
+        QTest::newRow("played not a number")
+            << QByteArray(withPlayed).replace("[1,2]}", "[1,\"2\"]}");
         QTest::newRow("far too large") << good + QByteArray(RoundStateFile::maxFileSize, ' ');
     }
     void notARoundFile()

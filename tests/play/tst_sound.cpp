@@ -6,6 +6,7 @@
 #include "board/ui/PcmSoundLibrary.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QSlider>
@@ -306,6 +307,34 @@ private slots:
         const qint64 latency = heardAfter(intro, trigger);
         QVERIFY2(latency >= 0, "the intro is not in the recording");
         QVERIFY2(latency <= boundMs, qPrintable(u"heard after %1 ms"_s.arg(latency)));
+    }
+
+    // Pressed the moment the console opens, while its music is still being
+    // read: the intro is heard as soon as the music is ready, from its
+    // beginning, and the panel's note about the wait goes away.
+    void introPressedWhileItsMusicIsRead()
+    {
+        if (!recorder)
+            QSKIP("no sound server");
+        PcmSoundLibrary reference(QStringLiteral(SOUND_DIR));
+        const std::shared_ptr<Sound> decoded = reference.open(u"Far_Away_Sting.mp3"_s);
+        QVERIFY(loaded(decoded));
+        const auto intro = cueOnset(*real(decoded).pcm());
+
+        PcmSoundLibrary library(QStringLiteral(SOUND_DIR));
+        PlayFixture f(PlayFixture::defaultSet(), &library);
+        const qint64 trigger = SinkRecorder::now();
+        f.panel->introButton_Action(); // opens the file: it is still being read
+        const std::shared_ptr<Sound> music = f.panel->Far_Away_Sting();
+        QVERIFY(music->isWaitingToPlay());
+        QTRY_VERIFY_WITH_TIMEOUT(!music->isWaitingToPlay(), 15000);
+        // Seen ready here up to one look of the loop above (50 ms) late.
+        const qint64 from = std::max(trigger, SinkRecorder::now() - 100 * ms);
+        const qint64 latency = heardAfter(intro, from);
+        QVERIFY2(latency >= 0, "the intro is not in the recording");
+        QVERIFY2(latency <= 100 + boundMs, qPrintable(u"heard %1 ms late"_s.arg(latency)));
+        QTRY_VERIFY(f.panel->introWaitLabel->isHidden());
+        f.panel->introButton_Action();
     }
 
     // Slider at 0: silence; moved while the music plays, it acts at once.

@@ -439,7 +439,7 @@ private slots:
         const QByteArray tooLarge(QuestionSetFile::maxFileSize + 1, ' ');
         QVERIFY(!QuestionSetFile::writeAtomically(path, tooLarge));
         QCOMPARE(readFile(path), QByteArray("alt"));
-        QVERIFY(QuestionSetFile::writeFailureReason(path, tooLarge.size()).contains(u"MiB"_s));
+        QVERIFY(QuestionSetFile::writeFailureReason(path, tooLarge.size()).contains(u"MB"_s));
     }
 
     void copiesNeverOverwriteEachOther()

@@ -136,8 +136,9 @@ private slots:
         QTest::newRow("tab first") << u"\t=1"_s << QByteArray("'\t=1");
         QTest::newRow("carriage return first") << u"\r=1"_s << QByteArray("\"'\r=1\"");
         QTest::newRow("dash word") << u"- nichts"_s << QByteArray("'- nichts");
-        QTest::newRow("negative number stays a number") << u"-2"_s << QByteArray("-2");
-        QTest::newRow("signed decimal stays a number") << u"+1,5"_s << QByteArray("+1,5");
+        QTest::newRow("text plus one") << u"+1"_s << QByteArray("'+1");
+        QTest::newRow("text minus two") << u"-2"_s << QByteArray("'-2");
+        QTest::newRow("signed decimal") << u"+1,5"_s << QByteArray("'+1,5");
         QTest::newRow("number") << u"42"_s << QByteArray("42");
         QTest::newRow("sign alone") << u"-"_s << QByteArray("'-");
         QTest::newRow("formula inside") << u"a=b"_s << QByteArray("a=b");

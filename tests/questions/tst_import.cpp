@@ -207,7 +207,7 @@ private slots:
             QVERIFY(f.resize(50'000'000));
         }
         QCOMPARE(QuestionImport::fromFile(big).error,
-                 u"Die Datei ist zu groß, um importiert zu werden (mehr als 32 MiB)."_s);
+                 u"Die Datei ist zu groß, um importiert zu werden (größer als 32 MB)."_s);
         QCOMPARE(QuestionImport::fromFile(tmp.filePath(u"fehlt.csv"_s)).error,
                  u"Die Datei konnte nicht geöffnet werden."_s);
         QVERIFY(QuestionImport::fromFile(tmp.path())
@@ -348,21 +348,33 @@ private slots:
         QCOMPARE(csv.error.isEmpty(), !expected.isEmpty());
     }
 
-    // A guest's answer that looks like a formula reaches the spreadsheet as
-    // text and comes back from it unchanged.
+    // A guest's answer that looks like a formula, or like a number with a
+    // sign ("+1" would come back as 1), reaches the spreadsheet as text and
+    // comes back from it unchanged.
+    void csvExportMarksFormulas_data()
+    {
+        QTest::addColumn<QStringList>("texts"); // the question, then its answers
+        QTest::addColumn<QByteArray>("row");
+        QTest::newRow("formulas")
+            << QStringList{u"=1+1"_s,    u"=HYPERLINK(\"http://x\";\"klick\")"_s,
+                           u"@SUM(1)"_s, u"-2+3"_s,
+                           u"+1+1"_s,    u"'=schon markiert"_s}
+            << QByteArray("'=1+1;1;\"'=HYPERLINK(\"\"http://x\"\";\"\"klick\"\")\";50;"
+                          "'@SUM(1);40;'-2+3;30;'+1+1;20;''=schon markiert;10\r\n");
+        QTest::newRow("signed numbers as text")
+            << QStringList{u"+1"_s, u"+1"_s, u"-2"_s, u"+1,5"_s, u"1"_s}
+            << QByteArray("'+1;1;'+1;50;'-2;40;'+1,5;30;1;20;;\r\n");
+    }
     void csvExportMarksFormulas()
     {
+        QFETCH(QStringList, texts);
+        QFETCH(QByteArray, row);
         auto q = std::make_shared<Question>();
-        q->setCaption(u"=1+1"_s);
-        q->answer(u"=HYPERLINK(\"http://x\";\"klick\")"_s, 40);
-        q->answer(u"@SUM(1)"_s, 30);
-        q->answer(u"-2+3"_s, 20);
-        q->answer(u"+1+1"_s, 10);
-        q->answer(u"'=schon markiert"_s, 5);
+        q->setCaption(texts.takeFirst());
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            q->answer(texts.at(i), 50 - 10 * i);
         const QByteArray csv = QuestionExport::toCsv({q});
-        QCOMPARE(csv.sliced(csv.indexOf("\r\n") + 2),
-                 QByteArray("'=1+1;1;\"'=HYPERLINK(\"\"http://x\"\";\"\"klick\"\")\";40;"
-                            "'@SUM(1);30;'-2+3;20;'+1+1;10;''=schon markiert;5\r\n"));
+        QCOMPARE(csv.sliced(csv.indexOf("\r\n") + 2), row);
         const QuestionImport::Result back = QuestionImport::fromBytes(csv);
         QCOMPARE(back.error, QString());
         QCOMPARE(describe(back.questions), QStringList{describe(*q)});

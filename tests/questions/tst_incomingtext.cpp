@@ -125,6 +125,10 @@ private slots:
         QCOMPARE(cut, shortened);
         QVERIFY(out.size() <= QuestionRules::maxCaptionLength);
         QCOMPARE(IncomingText::caption(out), out);
+        // A caption that is already clean comes back as the same text, not
+        // a copy: an import of thousands of them allocates nothing for it.
+        if (in == out && !in.isEmpty())
+            QCOMPARE(IncomingText::caption(in).constData(), in.constData());
     }
 
     // The import's summary says which caption was shortened.

@@ -148,7 +148,7 @@ private slots:
         const QuestionImport::Result tooLarge = QuestionImport::fromFile(
             sparseFile(dir, u"gross.csv"_s, QuestionImport::maxFileSize + 1));
         QCOMPARE(tooLarge.error,
-                 u"Die Datei ist zu groß, um importiert zu werden (mehr als %1 MiB)."_s.arg(
+                 u"Die Datei ist zu groß, um importiert zu werden (größer als %1 MB)."_s.arg(
                      QuestionImport::maxFileSize / (1024 * 1024)));
         const QuestionImport::Result atTheCap =
             QuestionImport::fromFile(sparseFile(dir, u"genau.csv"_s, QuestionImport::maxFileSize));
@@ -161,7 +161,7 @@ private slots:
         QVERIFY(!loadSurveyFile(
             *survey, sparseFile(dir, u"umfrage.csv"_s, QuestionRules::maxSurveyFileBytes + 1)));
         QCOMPARE(answerer.texts,
-                 QStringList{u"Die Datei ist zu groß für eine Umfrage (mehr als %1 MiB)."_s.arg(
+                 QStringList{u"Die Datei ist zu groß für eine Umfrage (größer als %1 MB)."_s.arg(
                      QuestionRules::maxSurveyFileBytes / (1024 * 1024))});
     }
 };

@@ -6,6 +6,7 @@
 #include "ModalAnswerer.h"
 #include "console/ui/MainMenuBar.h"
 #include "questions/IncomingText.h"
+#include "questions/QuestionRules.h"
 #include "survey/SurveyModel.h"
 #include "survey/ui/SurveyWindow.h"
 
@@ -17,9 +18,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
@@ -266,10 +269,11 @@ private slots:
         QVERIFY(loadSurveyFile(w, form));
         QCOMPARE(w.questionCount(), 2);
         QVERIFY(w.hintLabel->isVisibleTo(&w));
-        QCOMPARE(w.hintLabel->text(),
-                 u"Mehr als 99 Leute in einer Gruppe: Die Tafel zeigt dort höchstens 99. "
-                 u"„Auf 100 Leute hochrechnen“ rechnet alle Zahlen auf 100 Leute um.\n"
-                 u"Schon als Frage übernommen: „Was schenkt man?“"_s);
+        QCOMPARE(
+            w.hintLabel->text(),
+            u"Mehr als 99 Leute in einer Gruppe: Auf der Tafel steht dafür 99, mehr passt nicht. "
+            u"„Auf 100 Leute hochrechnen“ rechnet alle Zahlen auf 100 Leute um.\n"
+            u"Schon als Frage übernommen: „Was schenkt man?“"_s);
         w.scaleCheckBox->setChecked(true);
         QCOMPARE(w.hintLabel->text(), u"Schon als Frage übernommen: „Was schenkt man?“"_s);
 
@@ -280,10 +284,11 @@ private slots:
         csv += "Brot;Blumen\r\n";
         QVERIFY(loadSurveyFile(w, write(u"mehr.csv"_s, csv)));
         QCOMPARE(w.questionCount(), 4);
-        QCOMPARE(w.hintLabel->text(),
-                 u"Mehr als 99 Leute in einer Gruppe: Die Tafel zeigt dort höchstens 99. "
-                 u"„Auf 100 Leute hochrechnen“ rechnet alle Zahlen auf 100 Leute um.\n"
-                 u"Schon als Frage übernommen: „Was schenkt man?“"_s);
+        QCOMPARE(
+            w.hintLabel->text(),
+            u"Mehr als 99 Leute in einer Gruppe: Auf der Tafel steht dafür 99, mehr passt nicht. "
+            u"„Auf 100 Leute hochrechnen“ rechnet alle Zahlen auf 100 Leute um.\n"
+            u"Schon als Frage übernommen: „Was schenkt man?“"_s);
         QCOMPARE(answerer.texts.size(), 2);
     }
 
@@ -368,6 +373,79 @@ private slots:
         QVERIFY(w.loadCsvButton->isEnabled());
         QCOMPARE(w.loadCsvButton->text(), u"CSV laden…"_s);
         QCOMPARE(w.stepLabel->text(), u"Frage 1 von 3"_s);
+    }
+
+    // A file read on a worker ends while the host looks at another window:
+    // no box waits behind it, the survey window says it in a line. With the
+    // survey window in front, the box opens over it.
+    void lateMessagesNeverHide_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no answers")
+            << QByteArray("Frage\r\n") << u"In der Datei stehen keine Antworten."_s;
+        QTest::newRow("no text") << QByteArray("\x01\x02\0\0\x03\x04", 6)
+                                 << IncomingText::notTextMessage();
+    }
+    void lateMessagesNeverHide()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, message);
+        ConsoleFixture f(emptySet);
+        SurveyWindow *survey = openSurvey(f);
+        QVERIFY(survey);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(u"umfrage.csv"_s);
+        writeFile(path, file);
+
+        ModalAnswerer answerer;
+        // The reading waits until the host has turned to the console.
+        QThreadPool &pool = *QThreadPool::globalInstance();
+        QSemaphore hold;
+        const int threads = pool.maxThreadCount();
+        for (int i = 0; i < threads; ++i)
+            pool.start([&hold] { hold.acquire(); });
+        QSignalSpy done(survey, &SurveyWindow::csvFileLoaded);
+        QVERIFY(survey->loadCsvFile(path));
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window));
+        QTest::qWait(50);
+        QCOMPARE(QApplication::activeWindow(), f.window);
+        hold.release(threads);
+        QVERIFY(done.wait(20000));
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(answerer.texts, QStringList());
+        QCOMPARE(survey->hintLabel->text(), message);
+        QVERIFY(survey->hintLabel->isVisibleTo(survey));
+        // The console takes keys and clicks as before.
+        QTest::keyClicks(f.window->gameName1Field, u"X"_s);
+        QVERIFY(f.app->gameName1.endsWith(u'X'));
+
+        // In front of the host, the box opens over the survey window.
+        survey->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(survey));
+        QTRY_COMPARE(QApplication::activeWindow(), survey);
+        QVERIFY(!loadSurveyFile(*survey, path));
+        QCOMPARE(answerer.texts, QStringList{message});
+    }
+
+    // Each question names the texts of the file that were too long.
+    void eachQuestionNamesItsShortenedAnswers()
+    {
+        ConsoleFixture f(emptySet);
+        SurveyWindow *survey = openSurvey(f);
+        QVERIFY(survey);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(u"umfrage.csv"_s);
+        writeFile(path, "Was isst man?;Wohin fährt man?\r\nTorte;" + QByteArray(600, 'y') +
+                            "\r\nSuppe;Rom\r\n");
+        QVERIFY(loadSurveyFile(*survey, path));
+        QCOMPARE(survey->stepLabel->text(), u"Frage 1 von 2"_s);
+        QVERIFY(!survey->hintLabel->text().contains(u"gekürzt"_s));
+        survey->nextButton->click();
+        QCOMPARE(survey->hintLabel->text(),
+                 u"Auf %1 Zeichen gekürzt: „%2…“"_s.arg(QuestionRules::maxCaptionLength)
+                     .arg(QString(40, u'y')));
     }
 
     void closingWithWorkAsksFirst_data()

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QResizeEvent>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -114,7 +115,10 @@ void BeamerWindow::showAt(const BoardPlacement &placement)
         // screen of that name appears.
         if (placement.valid && !placement.screenName.isEmpty()) {
             mlostPlace = placement;
+            const QScopedValueRollback falling(mfallingBack, true);
+            standBesideConsole(QGuiApplication::primaryScreen());
             emit lostScreenChanged();
+            return;
         }
         show();
         return;
@@ -195,18 +199,55 @@ void BeamerWindow::screenRemoved(QScreen *screen)
     if (!mlostPlace)
         mlostPlace = placement();
     const QScopedValueRollback falling(mfallingBack, true);
-    // Its windowed size, on the main screen: a window system leaves full
-    // screen later, and would keep the projector's size until then.
-    QSize windowed = isFullScreen() ? normalGeometry().size() : size();
-    if (windowed.isEmpty())
-        windowed = openingSize;
-    if (QScreen *main = QGuiApplication::primaryScreen())
-        windowed = windowed.boundedTo(main->availableGeometry().size());
+    QScreen *remaining = QGuiApplication::primaryScreen();
+    if (remaining == screen) {
+        const auto screens = QGuiApplication::screens();
+        for (QScreen *other : screens) {
+            if (other != screen) {
+                remaining = other;
+                break;
+            }
+        }
+    }
     showNormal();
     unsetCursor();
-    resize(windowed);
-    placeOn(QGuiApplication::primaryScreen());
+    standBesideConsole(remaining);
     emit lostScreenChanged();
+}
+
+void BeamerWindow::standBesideConsole(QScreen *screen)
+{
+    if (!screen)
+        return;
+    // Its windowed size as the host knew it: the window system leaves full
+    // screen later, and the size it reports until then is the projector's.
+    // The frame is the one the window system drew around it last while it
+    // was windowed (a full-screen window has none).
+    const QMargins frame = frameMargins().isNull() ? mwindowedFrame : frameMargins();
+    const QSize frameExtra(frame.left() + frame.right(), frame.top() + frame.bottom());
+    QRect console;
+    if (delegateMainWindow && delegateMainWindow->isVisible() && !delegateMainWindow->isMinimized())
+        console = delegateMainWindow->frameGeometry();
+    const QRect place =
+        boardBesideConsole(screen->availableGeometry(), console, mwindowedSize + frameExtra,
+                           QSize(minimumWidth(), minimumWidth() * 9 / 16) + frameExtra);
+    if (QWindow *handle = windowHandle())
+        handle->setScreen(screen);
+    if (place.isEmpty()) {
+        // No room beside the console: out of the way, the console in front
+        // with the note that says where the board is.
+        resize(mwindowedSize.boundedTo(screen->availableGeometry().size()));
+        placeOn(screen);
+        showMinimized();
+        if (delegateMainWindow) {
+            delegateMainWindow->raise();
+            delegateMainWindow->activateWindow();
+        }
+        return;
+    }
+    setGeometry(place.marginsRemoved(frame));
+    if (isMinimized() || !isVisible())
+        showNormal();
 }
 
 void BeamerWindow::screenAdded(QScreen *screen)
@@ -215,7 +256,7 @@ void BeamerWindow::screenAdded(QScreen *screen)
         return;
     const BoardPlacement back = *std::exchange(mlostPlace, std::nullopt);
     // Its size on that screen, if it had one; full screen as it was.
-    if (isFullScreen())
+    if (isFullScreen() || isMinimized())
         showNormal();
     showAt(back);
     emit lostScreenChanged();
@@ -243,7 +284,9 @@ void BeamerWindow::watchScreen()
 
 void BeamerWindow::fillContextMenu(QMenu &menu)
 {
-    QAction *full = menu.addAction(u"Vollbild"_s, this, &BeamerWindow::toggleFullScreen);
+    QAction *full = menu.addAction(isFullScreen() ? u"Vollbild verlassen"_s : u"Vollbild"_s, this,
+                                   &BeamerWindow::toggleFullScreen);
+    full->setShortcut(QKeySequence(Qt::Key_F11));
     full->setCheckable(true);
     full->setChecked(isFullScreen());
     menu.addSeparator();
@@ -268,11 +311,10 @@ void BeamerWindow::contextMenuEvent(QContextMenuEvent *event)
 
 void BeamerWindow::keyPressEvent(QKeyEvent *event)
 {
+    // Escape is not taken here: it stops the intro and the cues, as the
+    // console's key line says, wherever the focus is.
     if (event->key() == Qt::Key_F11) {
         toggleFullScreen();
-    } else if (event->key() == Qt::Key_Escape && isFullScreen()) {
-        showNormal();
-        hostPlaced();
     } else {
         QWidget::keyPressEvent(event);
     }
@@ -287,8 +329,40 @@ void BeamerWindow::changeEvent(QEvent *event)
             mcursorHideTimer.stop();
             unsetCursor();
         }
+        // A window system settles a move later than it was asked for, and
+        // may report the states in between: the place kept is the one it
+        // shows last.
+        if (isVisible() && !mfallingBack && !mlostPlace)
+            emit placeChanged();
     }
     QWidget::changeEvent(event);
+}
+
+void BeamerWindow::resizeEvent(QResizeEvent *event)
+{
+    // The windowed size to fall back to, never a full screen's in passing.
+    const QScreen *on = screen();
+    if (!mfallingBack && !mlostPlace && windowState() == Qt::WindowNoState &&
+        !(on && size() == on->geometry().size()))
+        mwindowedSize = size();
+    if (!isFullScreen() && !frameMargins().isNull())
+        mwindowedFrame = frameMargins();
+    QWidget::resizeEvent(event);
+}
+
+void BeamerWindow::moveEvent(QMoveEvent *event)
+{
+    if (!isFullScreen() && !frameMargins().isNull())
+        mwindowedFrame = frameMargins();
+    QWidget::moveEvent(event);
+}
+
+QMargins BeamerWindow::frameMargins() const
+{
+    const QRect inner = geometry();
+    const QRect outer = frameGeometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
 }
 
 bool BeamerWindow::eventFilter(QObject *watched, QEvent *event)

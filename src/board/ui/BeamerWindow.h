@@ -2,6 +2,7 @@
 
 #include "board/BoardPlacement.h"
 
+#include <QMargins>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -23,9 +24,10 @@ public:
 
 // The window for the projector: one board view that fills it. Beyond that,
 // the commands a host needs at the venue: full screen (F11, double click,
-// context menu; Escape leaves it), moving to another screen, a mouse pointer
-// that hides over a full-screen board, and falling back to the primary screen
-// when the projector is unplugged.
+// context menu), moving to another screen, a mouse pointer that hides over a
+// full-screen board, and falling back to the host's screen, beside the
+// console, when the projector is unplugged. Escape is the round's key here
+// too: it stops the intro and the cues, as on the console.
 class BeamerWindow : public QWidget
 {
     Q_OBJECT
@@ -45,7 +47,8 @@ public:
     void toggleFullScreen();
     void moveToScreen(QScreen *screen);
     // The screen that held the board is gone: back to the primary screen,
-    // windowed, until a screen of that name comes back.
+    // windowed at its windowed size and beside the console (minimised where
+    // there is no room), until a screen of that name comes back.
     void screenRemoved(QScreen *screen);
     // A screen appeared: if the board had to leave one of that name, it
     // goes back there as it was.
@@ -58,8 +61,9 @@ public:
     // Where the host put the window, for opening the next one there: where
     // it stands now, or the screen it had to leave while that is gone.
     BoardPlacement placement() const;
-    // Shows the window where `placement` says; a screen that is gone (or
-    // no placement yet) opens it centred on the primary screen.
+    // Shows the window where `placement` says; no placement yet opens it
+    // centred on the primary screen, a screen that is gone beside the
+    // console there.
     void showAt(const BoardPlacement &placement);
 
     QTimer &cursorHideTimer() { return mcursorHideTimer; }
@@ -68,7 +72,8 @@ signals:
     // The board's size changed (resized, full screen, another screen).
     void boardResized(QSize size);
     // The board went to another screen or in or out of full screen: by the
-    // host, or back to a screen that returned; not when a screen left.
+    // host, by the window system settling such a move, or back to a screen
+    // that returned; not when a screen left.
     void placeChanged();
     // It stands somewhere else than the host put it, or back there.
     void lostScreenChanged();
@@ -78,12 +83,16 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void boardSizeChanged();
     void pointerMoved();
     void placeOn(QScreen *screen);
+    // Windowed on `screen`, off the console (see screenRemoved).
+    void standBesideConsole(QScreen *screen);
     void watchScreen();
     void hostPlaced();
 
@@ -92,4 +101,8 @@ private:
     std::optional<BoardPlacement> mlostPlace;
     bool mfallingBack = false;
     bool mwatchingScreen = false;
+    // Its size outside full screen, as the host last saw it.
+    QSize mwindowedSize = openingSize;
+    QMargins mwindowedFrame; // the window system's frame around it, windowed
+    QMargins frameMargins() const;
 };

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMediaDevices>
+#include <QThread>
 #include <QThreadPool>
 #include <QUrl>
 
@@ -45,6 +46,11 @@ PcmSound::PcmSound(const QString &path, std::shared_ptr<const DefaultOutput> out
 
 PcmSound::~PcmSound()
 {
+    if (mdecodeThread) {
+        // A decoding still under way is given up.
+        mdecodeThread->quit();
+        mdecodeThread->wait();
+    }
     // The voice closes its sink as it is deleted, in its own thread, and is
     // gone before the thread may end. The audio thread never waits for this
     // one, so the wait is short.
@@ -97,76 +103,109 @@ void PcmSound::load()
     });
 }
 
-void PcmSound::decodeWithQt()
+namespace {
+// Qt's decoder in a thread of its own: its buffers arrive there, so neither
+// the decoding nor the collecting and converting of the samples takes time
+// from the window's thread. Deletes itself and ends its thread when done.
+class QtDecoding : public QObject
 {
-    mdecoder = new QAudioDecoder(this);
-    connect(mdecoder, &QAudioDecoder::bufferReady, this, [this] {
-        while (mdecoder->bufferAvailable())
-            appendDecoded(mdecoder->read());
-    });
-    auto done = [this](bool ok) {
+public:
+    using Done = std::function<void(std::shared_ptr<const QByteArray>)>;
+    QtDecoding(QString path, Done done) : mpath(std::move(path)), mdone(std::move(done)) {}
+
+    void start()
+    {
+        mdecoder = new QAudioDecoder(this);
+        connect(mdecoder, &QAudioDecoder::bufferReady, this, [this] {
+            while (mdecoder->bufferAvailable())
+                append(mdecoder->read());
+        });
+        connect(mdecoder, &QAudioDecoder::finished, this, [this] { finish(true); });
+        connect(mdecoder, qOverload<QAudioDecoder::Error>(&QAudioDecoder::error), this,
+                [this] { finish(false); });
+        mdecoder->setSource(QUrl::fromLocalFile(mpath));
+        mdecoder->start();
+    }
+
+private:
+    void append(const QAudioBuffer &buffer)
+    {
+        const QAudioFormat f = buffer.format();
+        if (!buffer.isValid() || f.channelCount() < 1)
+            return;
+        if (maudio.channels == 0) {
+            maudio.channels = f.channelCount();
+            maudio.sampleRate = f.sampleRate();
+        }
+        if (f.channelCount() != maudio.channels || f.sampleRate() != maudio.sampleRate)
+            return; // a change of format within one file is not expected
+        SampleEncoding encoding;
+        switch (f.sampleFormat()) {
+        case QAudioFormat::UInt8:
+            encoding = SampleEncoding::UInt8;
+            break;
+        case QAudioFormat::Int16:
+            encoding = SampleEncoding::Int16;
+            break;
+        case QAudioFormat::Int32:
+            encoding = SampleEncoding::Int32;
+            break;
+        case QAudioFormat::Float:
+            encoding = SampleEncoding::Float32;
+            break;
+        default:
+            return;
+        }
+        appendSamples(maudio, buffer.constData<char>(), buffer.byteCount(), encoding);
+    }
+
+    void finish(bool ok)
+    {
         if (!mdecoder)
             return;
         mdecoder->disconnect(this);
-        mdecoder->deleteLater();
-        mdecoder = nullptr;
-        PcmAudio audio = std::exchange(mdecoded, {});
-        if (!ok || audio.frameCount() == 0) {
+        mdecoder->stop();
+        auto pcm = std::make_shared<QByteArray>();
+        if (ok && maudio.frameCount() > 0) {
+            const QAudioFormat f = PcmSound::sinkFormat();
+            *pcm = toInt16(maudio, f.sampleRate(), f.channelCount());
+        } else {
             qCDebug(soundLog).noquote() << u"cannot decode: "_s + mpath;
-            finishDecoding(std::make_shared<const QByteArray>());
-            return;
         }
-        // Converting a long file takes a moment: off the user-interface thread.
-        std::weak_ptr<PcmSound> self = weak_from_this();
-        QThreadPool::globalInstance()->start([self, audio = std::move(audio)] {
-            const QAudioFormat f = sinkFormat();
-            auto pcm = std::make_shared<const QByteArray>(
-                toInt16(audio, f.sampleRate(), f.channelCount()));
-            QMetaObject::invokeMethod(
-                qApp,
-                [self, pcm] {
-                    if (auto sound = self.lock())
-                        sound->finishDecoding(pcm);
-                },
-                Qt::QueuedConnection);
-        });
-    };
-    connect(mdecoder, &QAudioDecoder::finished, this, [done] { done(true); });
-    connect(mdecoder, qOverload<QAudioDecoder::Error>(&QAudioDecoder::error), this,
-            [done] { done(false); });
-    mdecoder->setSource(QUrl::fromLocalFile(mpath));
-    mdecoder->start();
-}
+        maudio = {};
+        mdecoder = nullptr;
+        mdone(std::move(pcm));
+        QThread::currentThread()->quit();
+    }
 
-void PcmSound::appendDecoded(const QAudioBuffer &buffer)
+    QString mpath;
+    Done mdone;
+    QAudioDecoder *mdecoder = nullptr;
+    PcmAudio maudio;
+};
+} // namespace
+
+void PcmSound::decodeWithQt()
 {
-    const QAudioFormat f = buffer.format();
-    if (!buffer.isValid() || f.channelCount() < 1)
+    if (mdecodeThread)
         return;
-    if (mdecoded.channels == 0) {
-        mdecoded.channels = f.channelCount();
-        mdecoded.sampleRate = f.sampleRate();
-    }
-    if (f.channelCount() != mdecoded.channels || f.sampleRate() != mdecoded.sampleRate)
-        return; // a change of format within one file is not expected
-    SampleEncoding encoding;
-    switch (f.sampleFormat()) {
-    case QAudioFormat::UInt8:
-        encoding = SampleEncoding::UInt8;
-        break;
-    case QAudioFormat::Int16:
-        encoding = SampleEncoding::Int16;
-        break;
-    case QAudioFormat::Int32:
-        encoding = SampleEncoding::Int32;
-        break;
-    case QAudioFormat::Float:
-        encoding = SampleEncoding::Float32;
-        break;
-    default:
-        return;
-    }
-    appendSamples(mdecoded, buffer.constData<char>(), buffer.byteCount(), encoding);
+    std::weak_ptr<PcmSound> self = weak_from_this();
+    auto *job = new QtDecoding(mpath, [self](std::shared_ptr<const QByteArray> pcm) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, pcm] {
+                if (auto sound = self.lock())
+                    sound->finishDecoding(pcm);
+            },
+            Qt::QueuedConnection);
+    });
+    mdecodeThread = std::make_unique<QThread>();
+    mdecodeThread->setObjectName(u"sound decoding"_s);
+    job->moveToThread(mdecodeThread.get());
+    connect(mdecodeThread.get(), &QThread::started, job, &QtDecoding::start);
+    // The job and its decoder end in their own thread.
+    connect(mdecodeThread.get(), &QThread::finished, job, &QObject::deleteLater);
+    mdecodeThread->start(QThread::LowPriority);
 }
 
 void PcmSound::finishDecoding(const std::shared_ptr<const QByteArray> &pcm)

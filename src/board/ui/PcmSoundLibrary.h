@@ -12,8 +12,7 @@
 class AudioThread;
 class CueVoice;
 class DefaultOutput;
-class QAudioBuffer;
-class QAudioDecoder;
+class QThread;
 
 // One cue, decoded once into memory and played through an audio sink opened
 // for each play (by its voice, in the audio thread). Opening per play costs
@@ -37,6 +36,7 @@ public:
     void play() override;
     void stop() override;
     bool isPlaying() const override;
+    bool isWaitingToPlay() const override { return mpendingPlay; }
     void setVolume(int volume) override;
     double outputLevel() const override;
 
@@ -59,7 +59,6 @@ signals:
 
 private:
     void decodeWithQt();
-    void appendDecoded(const QAudioBuffer &buffer);
     void finishDecoding(const std::shared_ptr<const QByteArray> &pcm);
     void stopVoice();
 
@@ -67,12 +66,11 @@ private:
     std::shared_ptr<const DefaultOutput> moutput;
     std::shared_ptr<const QByteArray> mpcm;
     bool mloaded = false;
-    bool mpendingPlay = false; // pressed before decoding finished
-    QAudioDecoder *mdecoder = nullptr;
-    PcmAudio mdecoded;
-    std::shared_ptr<AudioThread> maudio; // outlives the voice
-    CueVoice *mvoice;                    // lives in the audio thread
-    quint64 mtake = 0;                   // numbers the plays; an older one's end is stale
+    bool mpendingPlay = false;              // pressed before decoding finished
+    std::unique_ptr<QThread> mdecodeThread; // Qt's decoder, for what our reader cannot read
+    std::shared_ptr<AudioThread> maudio;    // outlives the voice
+    CueVoice *mvoice;                       // lives in the audio thread
+    quint64 mtake = 0;                      // numbers the plays; an older one's end is stale
     bool mplaying = false;
 };
 

@@ -89,21 +89,30 @@ void BeamerCanvas::paintEvent(QPaintEvent *)
         (h->question != mwarmQuestion.lock() || size() != mwarmSize)) {
         mwarmQuestion = h->question;
         mwarmSize = size();
-        QTimer::singleShot(0, this, &BeamerCanvas::warmUp);
+        QTimer::singleShot(0, this, [this] { warmUp(0); });
     }
     if (h->logoLabel1Text != mprepared.title1 || h->logoLabel2Text != mprepared.title2 ||
         h->question != mprepared.question.lock())
         schedulePrepare();
 }
 
-void BeamerCanvas::warmUp()
+// One piece a turn of the event loop: at 4K the whole warm-up takes about
+// two frames, a piece a few milliseconds, and a key pressed meanwhile waits
+// for one piece at most. A board that moved on (another question, size or
+// screen) stops warming up for the old one.
+void BeamerCanvas::warmUp(int piece)
 {
     BeamerControlHolder *h = holder();
-    if (!h || h->state() != BeamerControlHolder::MultiplierScreen || size().isEmpty())
+    if (!h || h->state() != BeamerControlHolder::MultiplierScreen || size().isEmpty() ||
+        h->question != mwarmQuestion.lock() || size() != mwarmSize)
         return;
-    QImage scratch = BoardRenderer::scratchFor(*this);
-    QPainter painter(&scratch);
-    mrenderer.warmUp(painter, *h, width(), height());
+    {
+        QImage scratch = BoardRenderer::scratchFor(*this);
+        QPainter painter(&scratch);
+        mrenderer.warmUpPiece(painter, *h, width(), height(), piece);
+    }
+    if (piece + 1 < BoardRenderer::warmUpPieces)
+        QTimer::singleShot(0, this, [this, piece] { warmUp(piece + 1); });
 }
 
 void BeamerCanvas::schedulePrepare()
@@ -143,9 +152,27 @@ void BeamerCanvas::prepare()
         mprepared.question.lock() == h->question)
         return;
     mprepared = {size(), h->logoLabel1Text, h->logoLabel2Text, multipliers, h->question};
-    QImage scratch = BoardRenderer::scratchFor(*this);
-    QPainter painter(&scratch);
-    mrenderer.prepare(painter, *h, width(), height(), multipliers);
+    // The board as it is now, prepared one board a turn of the event loop
+    // (at 4K the whole is several frames); a newer preparation takes over.
+    auto snapshot = std::make_shared<const BeamerControlHolder>(h->snapshot());
+    preparePiece(++mpreparation, snapshot, 0);
+}
+
+void BeamerCanvas::preparePiece(int preparation,
+                                const std::shared_ptr<const BeamerControlHolder> &snapshot,
+                                int piece)
+{
+    if (preparation != mpreparation || mprepared.size != size())
+        return;
+    {
+        QImage scratch = BoardRenderer::scratchFor(*this);
+        QPainter painter(&scratch);
+        mrenderer.preparePiece(painter, *snapshot, width(), height(), mprepared.multipliers, piece);
+    }
+    if (piece + 1 < BoardRenderer::preparePieces(mprepared.multipliers))
+        QTimer::singleShot(0, this, [this, preparation, snapshot, piece] {
+            preparePiece(preparation, snapshot, piece + 1);
+        });
 }
 
 beamerControl::beamerControl(QWidget *parent) : QWidget(parent)

@@ -38,8 +38,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void warmUp();
+    void warmUp(int piece);
     void prepare();
+    void preparePiece(int preparation, const std::shared_ptr<const BeamerControlHolder> &snapshot,
+                      int piece);
     void schedulePrepare();
     QList<QString> multiplierTexts() const;
 
@@ -59,6 +61,7 @@ private:
         std::weak_ptr<Question> question;
     } mprepared;
     bool mprepareScheduled = false;
+    int mpreparation = 0; // counts the preparations; an older one stops
 };
 
 // A board view: paints the board from the shared board state, scaled to its

@@ -1,5 +1,6 @@
 #include "MessageBox.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -33,6 +34,15 @@ void show(QWidget *parent, const QString &text)
 void showOver(QObject *window, const QString &text)
 {
     show(qobject_cast<QWidget *>(window), text);
+}
+
+QWidget *inFront(QWidget *owner)
+{
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    return owner;
 }
 
 bool confirmDelete(QWidget *parent, const QString &text, const QString &explanation)

@@ -18,6 +18,11 @@ void show(QWidget *parent, const QString &text);
 // none, gives a box of its own.
 void showOver(QObject *window, const QString &text);
 
+// The window a box about work that finished later belongs over: the window
+// the host looks at now (or its open dialog), else `owner`. A box over
+// `owner` alone could open behind that window and block it unseen.
+QWidget *inFront(QWidget *owner);
+
 // Asks before something is deleted; true when the host chose "Löschen".
 bool confirmDelete(QWidget *parent, const QString &text, const QString &explanation = {});
 

@@ -1,5 +1,6 @@
 #include "HelpWindow.h"
 
+#include "common/ui/ScreenRoom.h"
 #include "questions/App.h"
 
 #include <QApplication>
@@ -51,21 +52,14 @@ HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window), mbrowser(
     mbrowser->viewport()->installEventFilter(this);
     new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
     resize(900, 720);
+    ScreenRoom::keepOnScreen(this);
 }
 
 void HelpWindow::placeOn(const QScreen *screen)
 {
     if (!screen)
         return;
-    const QRect area = screen->availableGeometry();
-    // The frame the window manager adds is not known before it is shown;
-    // leave room for a title bar and borders.
-    const QMargins frame(8, 40, 8, 8);
-    const QRect room = area - frame;
-    resize(std::min(900, room.width()), std::min(720, room.height()));
-    QRect placed(QPoint(), size());
-    placed.moveCenter(room.center());
-    move(placed.topLeft());
+    ScreenRoom::fit(this, {900, 720}, screen);
 }
 
 bool HelpWindow::eventFilter(QObject *watched, QEvent *event)

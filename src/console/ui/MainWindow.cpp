@@ -10,6 +10,7 @@
 #include "board/KeptBoardPlace.h"
 #include "board/ui/BeamerWindow.h"
 #include "common/ui/MessageBox.h"
+#include "common/ui/ScreenRoom.h"
 #include "common/ui/TWListbox.h"
 #include "console/WindowBeside.h"
 #include "play/ui/playControl.h"
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTimer>
 #include <QWindow>
@@ -67,6 +69,18 @@ void MainWindow::Layout()
     content->setMaximumSize(32000, 32000);
     setCentralWidget(content);
     resize(designSize.width(), designSize.height() + menuBar()->sizeHint().height());
+}
+
+void MainWindow::fitOnScreen(const QScreen *screen)
+{
+    const QRect room = ScreenRoom::forContent(screen);
+    if (room.isEmpty())
+        return;
+    const int menu = menuBar()->sizeHint().height();
+    QWidget *content = centralWidget();
+    content->setMinimumSize(content->minimumSize().boundedTo(room.size() - QSize(0, menu)));
+    ScreenRoom::fit(this, {designSize.width(), designSize.height() + menu}, screen);
+    ScreenRoom::keepOnScreen(this);
 }
 
 void MainWindow::createControls()
@@ -135,7 +149,7 @@ void MainWindow::createPrepareTab()
     questionLabel = addLabel("questionLabel", u"Fragen"_s, {40, 50, 100, 40}, L | T, true, 20);
     prepareQuestions = new TWListbox({u"Frage"_s, u"Punktemultiplikator"_s}, -1, mprepareTab);
     named(prepareQuestions, "prepareQuestions");
-    prepareQuestions->setToolTip(u"100 Leute haben wir gefragt..."_s);
+    prepareQuestions->setToolTip(u"100 Leute haben wir gefragt …"_s);
     prepareQuestions->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     prepareQuestions->horizontalHeader()->setStretchLastSection(true);
     prepareQuestions->setColumnWidth(0, 300);
@@ -248,8 +262,10 @@ void MainWindow::connectHandlers()
     connect(bar->FileLiveSurvey, &QAction::triggered, mfileActions,
             [this] { mfileActions->openLiveSurvey(); });
     connect(playOpenWindow, &QPushButton::clicked, this, &MainWindow::playOpenWindow_Action);
-    // From the menu, a board window that is open already comes to the front.
+    // From the menu, a board window that is open already comes to the front,
+    // and the play tab with it: the round's keys act while it shows.
     connect(bar->BeamerOpenWindow, &QAction::triggered, this, [this] {
+        mainPanel->setCurrentWidget(mplayTab);
         playOpenWindow_Action();
         mbeamerWindow->raise();
     });
@@ -431,16 +447,18 @@ void MainWindow::showGameNames(const QString &gameName1, const QString &gameName
         gameName2Field->setText(gameName2);
 }
 
+// A title is in no list: a keystroke saves it and leaves both lists (and
+// where the host has scrolled them) as they are.
 void MainWindow::gameName1Field_TextChange()
 {
     App::instance()->gameName1 = gameName1Field->text();
-    App::instance()->QuestionsChanged();
+    App::instance()->save();
 }
 
 void MainWindow::gameName2Field_TextChange()
 {
     App::instance()->gameName2 = gameName2Field->text();
-    App::instance()->QuestionsChanged();
+    App::instance()->save();
 }
 
 void MainWindow::playOpenWindow_Action()
@@ -453,6 +471,10 @@ void MainWindow::playOpenWindow_Action()
     connect(window, &BeamerWindow::boardResized, this, &MainWindow::boardSizeChanged);
     connect(window, &BeamerWindow::placeChanged, this, &MainWindow::keepBoardPlace);
     connect(window, &BeamerWindow::lostScreenChanged, this, &MainWindow::showBoardPlace);
+    // Quitting works with the board in front too: Ctrl+Q, as the console's
+    // menu has it on the desktops the program runs on.
+    auto *quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), window);
+    connect(quit, &QShortcut::activated, MainMenuBar::shared()->FileQuit, &QAction::trigger);
     // Back where the host put the last one, in this run or an earlier one.
     window->showAt(mboardPlacement);
     showBoardPlace();

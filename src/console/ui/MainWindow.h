@@ -55,6 +55,10 @@ public:
     explicit MainWindow(const ConsoleServices &services, QWidget *parent = nullptr);
     ~MainWindow() override;
 
+    // Before the first show: the design size where `screen` has room for
+    // it, else that room, with the smallest size shrunk to fit as well.
+    void fitOnScreen(const QScreen *screen);
+
     // The change broadcast's refresh of both question lists.
     void QuestionsDataChanged() override;
     void showGameNames(const QString &gameName1, const QString &gameName2) override;

@@ -108,7 +108,7 @@ void MainWindow::answerEditWindow(qint64 questionIndex, qint64 answerIndex)
 void MainWindow::questionDeleteWindow(qint64 questionIndex)
 {
     auto &questions = App::instance()->questions;
-    if (!MessageBox::confirmDelete(this, u"Möchtest Du die Frage löschen?"_s,
+    if (!MessageBox::confirmDelete(this, u"Möchtest du die Frage löschen?"_s,
                                    u"Die Frage und entsprechenden Antworten werden gelöscht."_s))
         return;
     if (App::instance()->questionAt(questionIndex))
@@ -118,7 +118,7 @@ void MainWindow::questionDeleteWindow(qint64 questionIndex)
 
 void MainWindow::answerDeleteWindow(qint64 questionIndex, qint64 answerIndex)
 {
-    if (!MessageBox::confirmDelete(this, u"Möchtest Du die Antwort löschen?"_s))
+    if (!MessageBox::confirmDelete(this, u"Möchtest du die Antwort löschen?"_s))
         return;
     if (const QuestionPtr question = App::instance()->questionAt(questionIndex)) {
         auto &answers = question->answers();

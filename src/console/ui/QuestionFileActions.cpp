@@ -62,24 +62,28 @@ bool QuestionFileActions::importQuestionsFrom(const QString &path)
 
 void QuestionFileActions::showImport(const QString &path, const QuestionImport::Result &result)
 {
+    // The file was read on a worker: the host may be looking at another window.
+    QPointer<QWidget> over = MessageBox::inFront(&mconsole);
     if (!result.error.isEmpty()) {
-        MessageBox::show(&mconsole, result.error + u"\n\nEs wurde nichts geändert."_s);
+        MessageBox::show(over, result.error + u"\n\nEs wurde nichts geändert."_s);
         return;
     }
     App &app = *App::instance();
-    const QuestionTransfer::ImportDecision decision = QuestionTransfer::askImport(
-        &mconsole, result, QFileInfo(path).fileName(), app.questions.size());
+    const QuestionTransfer::ImportDecision decision =
+        QuestionTransfer::askImport(over, result, QFileInfo(path).fileName(), app.questions.size());
     if (!decision.confirmed)
         return;
     QString kept;
     const QString error = QuestionImport::apply(app, result, decision.mode, decision.takeGameNames,
                                                 QDateTime::currentDateTime(), &kept);
+    if (!over)
+        over = &mconsole;
     if (!error.isEmpty())
-        MessageBox::show(&mconsole, error);
+        MessageBox::show(over, error);
     else if (!kept.isEmpty())
-        MessageBox::show(&mconsole, u"Die Fragensammlung wurde ersetzt. Die bisherige ist "
-                                    u"aufbewahrt als:\n"_s +
-                                        QDir::toNativeSeparators(kept));
+        MessageBox::show(over, u"Die Fragensammlung wurde ersetzt. Die bisherige ist "
+                               u"aufbewahrt als:\n"_s +
+                                   QDir::toNativeSeparators(kept));
 }
 
 void QuestionFileActions::FileExport_Action()

@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 #include "board/ui/BeamerWindow.h"
 #include "board/ui/beamerControl.h"
+#include "common/ui/ScreenRoom.h"
 #include "play/ui/playControl.h"
 
 #include <QCloseEvent>
@@ -135,6 +136,7 @@ TechnikCheck::TechnikCheck(MainWindow &console, QWidget *parent)
     rebuildScreenButtons();
     refreshCutTexts();
     resize(560, 520);
+    ScreenRoom::keepOnScreen(this);
 }
 
 TechnikCheck::~TechnikCheck()
@@ -289,7 +291,12 @@ void TechnikCheck::rebuildScreenButtons()
     const auto screens = QGuiApplication::screens();
     for (int i = 0; i < screens.size(); ++i) {
         QScreen *screen = screens.at(i);
-        auto *button = new QPushButton(u"Beamer auf Bildschirm %1, Vollbild"_s.arg(i + 1), this);
+        // The number of its sign, and the name the board's menu and the
+        // note about a missing screen use.
+        auto *button =
+            new QPushButton(u"Beamer auf Bildschirm %1 „%2“ (%3), Vollbild"_s.arg(i + 1).arg(
+                                screen->name(), resolutionOf(*screen)),
+                            this);
         button->setToolTip(u"%1 (%2)"_s.arg(screen->name(), resolutionOf(*screen)));
         // A screen that changes its resolution is shown anew.
         connect(screen, &QScreen::geometryChanged, button,

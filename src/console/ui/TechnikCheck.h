@@ -55,7 +55,7 @@ public:
     // "Gekürzte Texte": the answers the board cuts at its present size.
     void refreshCutTexts();
 
-    // "Beamer auf Bildschirm N, Vollbild", one per connected screen.
+    // "Beamer auf Bildschirm N „Name“ (B × H), Vollbild", one per connected screen.
     void beamerFullScreenOn(QScreen *screen);
     void rebuildScreenButtons();
 

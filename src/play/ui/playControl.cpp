@@ -64,6 +64,12 @@ void playControl::createControls()
 
     introButton = button(u"Intro abspielen"_s, {20, 20, 125, 20}, L | T);
     Label1 = label(u"Lautstärke:"_s, {157, 20, 71, 20}, L | T);
+    // Only while the intro's music, pressed early, is still being read.
+    introWaitLabel = label(u"Intro-Musik wird noch geladen – sie beginnt, sobald sie bereit ist."_s,
+                           {655, 20, 345, 20}, L | T);
+    introWaitLabel->setObjectName(u"introWaitLabel"_s);
+    introWaitLabel->setWordWrap(false);
+    introWaitLabel->hide();
     volumeSlider = new QSlider(Qt::Horizontal, this);
     volumeSlider->setRange(0, 100);
     volumeSlider->setValue(100);
@@ -160,6 +166,7 @@ void playControl::connectHandlers()
 {
     connect(introButton, &QPushButton::clicked, this, &playControl::introButton_Action);
     connect(&introTimer, &QTimer::timeout, this, [this] { introTimer_Action(introTimer); });
+    connect(&introWaitTimer, &QTimer::timeout, this, &playControl::introWaitTimer_Action);
     connect(&answerShowTimer, &QTimer::timeout, this, &playControl::answerShowTimer_Action);
     connect(&xTimer, &QTimer::timeout, this, &playControl::xTimer_Action);
     connect(volumeSlider, &QSlider::valueChanged, this, &playControl::volumeSlider_ValueChanged);
@@ -234,6 +241,8 @@ void playControl::refillQuestions()
     });
     if (mactiveQuestion)
         mquestionIndex = App::instance()->questions.indexOf(mactiveQuestion);
+    // The positions the round file names may have moved.
+    recordRound();
 }
 
 void playControl::questionsListbox_CellAction(int row, int column)

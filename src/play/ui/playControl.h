@@ -97,6 +97,7 @@ public:
     // Handlers of the controls and timers.
     void introButton_Action();
     void introTimer_Action(CounterTimer &timer);
+    void introWaitTimer_Action();
     void answerShowTimer_Action();
     void xTimer_Action();
     void volumeSlider_ValueChanged();
@@ -139,6 +140,7 @@ public:
 
     QPushButton *introButton;
     QLabel *Label1;
+    QLabel *introWaitLabel; // the intro's music is still being read
     QSlider *volumeSlider;
     QLabel *Label2;
     QPushButton *questionCancelButton;
@@ -166,6 +168,9 @@ public:
     CounterTimer introTimer;
     QTimer xTimer;
     QTimer answerShowTimer;
+    // Looks, a frame after the intro was pressed, whether its music still
+    // waits to be read, and then until it sounds.
+    QTimer introWaitTimer;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -213,7 +218,7 @@ private:
 
     // The keys of a round; each runs the handler of its control.
     void createShortcuts();
-    void addShortcuts(QWidget *window, bool withEscape);
+    void addShortcuts(QWidget *window);
     void runKeyStep(const Keys::Binding &binding);
     void doStep(Keys::Step step, int row);
     void pickByKey(int row);

@@ -6,6 +6,7 @@
 #include "play/ScrambledTitle.h"
 #include "questions/App.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QRandomGenerator>
 
@@ -15,6 +16,8 @@ namespace {
 constexpr qint64 scrambledSteps = 14;
 constexpr qint64 plainSteps = 5;
 constexpr qint64 stopStep = 1000000;
+constexpr int introWaitFirstLookMs = 17; // a frame at 60 Hz
+constexpr int introWaitLookMs = 50;
 } // namespace
 
 void playControl::introButton_Action()
@@ -23,11 +26,17 @@ void playControl::introButton_Action()
         // Stop: the music at once, the pictures at the next step.
         if (soundPlayer)
             soundPlayer->stop();
+        introWaitTimer_Action();
         introTimer.stepCounter = stopStep;
         return;
     }
     const RoundChange change(*this);
     playSound(Far_Away_Sting());
+    if (soundPlayer && soundPlayer->isWaitingToPlay()) {
+        // Pressed while the music is still being read: it starts when ready.
+        // Said on the panel only if that is longer than a frame.
+        introWaitTimer.start(introWaitFirstLookMs);
+    }
     introTimer.stepCounter = 0;
     introTimer.start();
     setQuestionIndex(-1);
@@ -57,4 +66,16 @@ void playControl::introTimer_Action(CounterTimer &timer)
         timer.stop();
         timer.stepCounter = 0;
     }
+}
+
+void playControl::introWaitTimer_Action()
+{
+    const std::shared_ptr<Sound> intro = mintroSound.sound;
+    if (intro && intro->isWaitingToPlay()) {
+        introWaitLabel->show();
+        introWaitTimer.start(introWaitLookMs);
+        return;
+    }
+    introWaitTimer.stop();
+    introWaitLabel->hide();
 }

@@ -49,9 +49,12 @@ RoundState playControl::roundState() const
         }
     }
     state.boardMode = holder().state();
+    state.playedQuestions = mplayed.rowsIn(App::instance()->questions);
     if (introTimer.isActive()) {
-        // The intro's scrambled frames are not worth keeping; it ends on
-        // the plain title lines.
+        // An intro cut off is not played again after a restart: the board
+        // is put back as the intro leaves it, blank, with the plain title
+        // lines kept for the next one.
+        state.boardMode = BeamerControlHolder::BlankBoard;
         state.logoLabel1Text = App::instance()->gameName1;
         state.logoLabel2Text = App::instance()->gameName2;
     } else {
@@ -87,6 +90,13 @@ void playControl::restoreRound(const RoundState &state)
                     row = r;
             }
         }
+    }
+
+    // The questions played before, greyed as they were; the one on the
+    // board is marked again by its pick below.
+    for (qint64 played : state.playedQuestions) {
+        if (played >= 0 && played < questions.size())
+            markPlayed(questions.at(played));
     }
 
     setOpenPoints(0); // a question can only be picked with no open points

@@ -37,7 +37,7 @@ void playControl::createShortcuts()
     for (const auto &[step, tip] : tips)
         buttonFor(step)->setToolTip(tip + u" ("_s + Keys::keyName(step) + u')');
 
-    addShortcuts(this, true);
+    addShortcuts(this);
 
     questionsListbox->rows()->setRowDone(
         [this](int row) {
@@ -47,14 +47,12 @@ void playControl::createShortcuts()
         u"gespielt"_s);
 }
 
-void playControl::addShortcuts(QWidget *window, bool withEscape)
+void playControl::addShortcuts(QWidget *window)
 {
     // Active while `window` is the active window and the panel shows. A text
     // field with the focus keeps the letters and digits (it takes them
     // before any shortcut).
     for (const Keys::Binding &binding : Keys::bindings()) {
-        if (binding.step == Keys::Step::Stop && !withEscape)
-            continue;
         auto *shortcut = new QShortcut(binding.key, window);
         shortcut->setContext(Qt::WindowShortcut);
         shortcut->setAutoRepeat(false); // a key held down is one step
@@ -67,15 +65,14 @@ void playControl::addShortcuts(QWidget *window, bool withEscape)
 void playControl::addBoardWindowKeys(QWidget *boardWindow)
 {
     // The host may have clicked the board to put it on the projector; the
-    // round goes on from there. Escape stays the board's own (it leaves
-    // full screen).
+    // round goes on from there with the same keys, Escape included.
     if (!boardWindow)
         return;
     for (const auto &[shortcut, step] : std::as_const(mshortcuts)) {
         if (shortcut && shortcut->parent() == boardWindow)
             return; // once per window: two alike would block each other
     }
-    addShortcuts(boardWindow, false);
+    addShortcuts(boardWindow);
 }
 
 void playControl::keysCheckbox_Action()

@@ -56,6 +56,23 @@ qint64 fieldNumber(const QLineEdit *field)
     return NumberText::lenientInt64(field->text());
 }
 
+QLabel *noteLabel(QDialog &dialog, const char *name, const QRect &rect)
+{
+    auto *label = place(new QLabel(&dialog), name, rect);
+    QFont small = label->font();
+    small.setPixelSize(11);
+    label->setFont(small);
+    label->setStyleSheet(u"color: #a04000"_s);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+void showNote(QLabel *label, const QString &text)
+{
+    label->setText(text);
+    label->setToolTip(text.isEmpty() ? QString() : Qt::convertFromPlainText(text));
+}
+
 } // namespace
 
 bool DigitKeyFilter::swallows(const QString &keyText)
@@ -79,11 +96,35 @@ bool DigitKeyFilter::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
+void StoredCaption::fill(QLineEdit *field, const QString &caption)
+{
+    mfilled = true;
+    mcaption = caption;
+    mshown = caption; // already while the field tells of its new text
+    field->setText(caption);
+    mshown = field->text();
+}
+
+bool StoredCaption::untouched(const QLineEdit *field) const
+{
+    return mfilled && field->text() == mshown;
+}
+
+QString StoredCaption::toStore(const QLineEdit *field) const
+{
+    return untouched(field) ? mcaption : IncomingText::caption(field->text());
+}
+
+QString StoredCaption::note(const QLineEdit *field) const
+{
+    return untouched(field) ? QString() : IncomingText::cleaningNote(field->text());
+}
+
 QuestionWindow::QuestionWindow(QWidget *parent) : QDialog(parent)
 {
     setUpDialog(*this, u"Frage"_s, {580, 160});
-    Label3 = place(new QLabel(u"100 Leute haben wir gefragt, nennen Sie etwas..."_s, this),
-                   "Label3", {20, 20, 540, 20});
+    Label3 = place(new QLabel(u"100 Leute haben wir gefragt, nennen Sie etwas …"_s, this), "Label3",
+                   {20, 20, 540, 20});
     QFont bold = Label3->font();
     bold.setBold(true);
     Label3->setFont(bold);
@@ -93,6 +134,8 @@ QuestionWindow::QuestionWindow(QWidget *parent) : QDialog(parent)
     pointmodifierTextField =
         place(new QLineEdit(u"1"_s, this), "pointmodifierTextField", {141, 78, 419, 22});
     addButtons(*this, 120, questionTextField, pointmodifierTextField, cancelButton, saveButton);
+    cleanLabel = noteLabel(*this, "cleanLabel", {141, 101, 419, 18});
+    connect(questionTextField, &QLineEdit::textChanged, this, &QuestionWindow::showCleaning);
     connect(saveButton, &QPushButton::clicked, this, &QuestionWindow::saveButton_Action);
     connect(cancelButton, &QPushButton::clicked, this, &QuestionWindow::cancelButton_Action);
 }
@@ -102,14 +145,25 @@ void QuestionWindow::setQuestionIndex(qint64 value)
     mquestionIndex = value;
     if (const QuestionPtr q = App::instance()->questionAt(value)) {
         pointmodifierTextField->setText(NumberText::decimal(q->pointModifier()));
-        questionTextField->setText(q->Caption());
+        mstored.fill(questionTextField, q->Caption());
+        showCleaning();
     }
+}
+
+void QuestionWindow::showCleaning()
+{
+    showNote(cleanLabel, mstored.note(questionTextField));
 }
 
 void QuestionWindow::saveButton_Action()
 {
-    const QString caption = IncomingText::caption(questionTextField->text());
+    const QString caption = mstored.toStore(questionTextField);
     const qint64 multiplier = fieldNumber(pointmodifierTextField);
+    const QuestionPtr edited = App::instance()->questionAt(mquestionIndex);
+    if (edited && mstored.untouched(questionTextField) && multiplier == edited->pointModifier()) {
+        close(); // nothing changed: the set and its file stay as they are
+        return;
+    }
     if (const QString problem = QuestionRules::questionProblem(caption, multiplier);
         !problem.isEmpty()) {
         MessageBox::show(this, problem);
@@ -121,9 +175,9 @@ void QuestionWindow::saveButton_Action()
         question->setCaption(caption);
         question->setPointModifier(multiplier);
         app.addQuestion(question, mainWindow);
-    } else if (const QuestionPtr q = App::instance()->questionAt(mquestionIndex)) {
-        q->setCaption(caption);
-        q->setPointModifier(multiplier);
+    } else if (edited) {
+        edited->setCaption(caption);
+        edited->setPointModifier(multiplier);
         app.QuestionsChanged();
     }
     close();
@@ -142,13 +196,8 @@ AnswerWindow::AnswerWindow(QWidget *parent) : QDialog(parent)
     Label2 = place(new QLabel(u"Anzahl der Leute:"_s, this), "Label2", {20, 47, 120, 20});
     amountTextField = place(new QLineEdit(u"10"_s, this), "amountTextField", {141, 46, 419, 22});
     addButtons(*this, 88, captionTextField, amountTextField, cancelButton, saveButton);
-    // While the host types: would the board shorten this answer?
-    cutLabel = place(new QLabel(this), "cutLabel", {141, 69, 419, 18});
-    QFont small = cutLabel->font();
-    small.setPixelSize(11);
-    cutLabel->setFont(small);
-    cutLabel->setStyleSheet(u"color: #a04000"_s);
-    cutLabel->setTextFormat(Qt::PlainText);
+    // While the host types: would saving clean it, would the board shorten it?
+    cutLabel = noteLabel(*this, "cutLabel", {141, 69, 419, 18});
     connect(captionTextField, &QLineEdit::textChanged, this, &AnswerWindow::showCut);
 
     connect(saveButton, &QPushButton::clicked, this, &AnswerWindow::saveButton_Action);
@@ -163,11 +212,13 @@ void AnswerWindow::setBoardSize(QSize board)
 
 void AnswerWindow::showCut()
 {
-    const QString caption = IncomingText::caption(captionTextField->text());
+    const QString caption = mstored.toStore(captionTextField);
     const QString shown = mcutTexts.shown(caption);
-    cutLabel->setText(shown == caption ? QString() : CutTexts::note(shown));
-    cutLabel->setToolTip(cutLabel->text().isEmpty() ? QString()
-                                                    : Qt::convertFromPlainText(cutLabel->text()));
+    QStringList notes{mstored.note(captionTextField)};
+    if (shown != caption)
+        notes << CutTexts::note(shown);
+    notes.removeAll(QString());
+    showNote(cutLabel, notes.join(u' '));
 }
 
 void AnswerWindow::setAnswerIndex(qint64 value)
@@ -175,8 +226,10 @@ void AnswerWindow::setAnswerIndex(qint64 value)
     manswerIndex = value;
     const QuestionPtr q = App::instance()->questionAt(mquestionIndex);
     if (value >= 0 && q && value < q->answers().size()) {
-        amountTextField->setText(NumberText::decimal(q->answers(value)->amount));
-        captionTextField->setText(q->answers(value)->caption);
+        mstoredAmount = q->answers(value)->amount;
+        amountTextField->setText(NumberText::decimal(mstoredAmount));
+        mstored.fill(captionTextField, q->answers(value)->caption);
+        showCut();
     }
 }
 
@@ -187,8 +240,12 @@ void AnswerWindow::saveButton_Action()
         close();
         return;
     }
-    const QString caption = IncomingText::caption(captionTextField->text());
+    const QString caption = mstored.toStore(captionTextField);
     const qint64 amount = fieldNumber(amountTextField);
+    if (manswerIndex >= 0 && mstored.untouched(captionTextField) && amount == mstoredAmount) {
+        close(); // nothing changed: the set and its file stay as they are
+        return;
+    }
     if (const QString problem = QuestionRules::answerProblem(caption, amount); !problem.isEmpty()) {
         MessageBox::show(this, problem);
         return;

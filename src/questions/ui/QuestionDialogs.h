@@ -22,6 +22,27 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
+// The caption a dialog was filled with: a caption the host leaves as it is
+// is stored back exactly so, even where the rules for typed text would
+// clean it (a set from a backup or an earlier version).
+class StoredCaption
+{
+public:
+    // Remembers `caption` and the text `field` shows for it.
+    void fill(QLineEdit *field, const QString &caption);
+    bool untouched(const QLineEdit *field) const;
+    // What saving stores: the caption as it was when untouched, else the
+    // field's text cleaned as every caption that comes in.
+    QString toStore(const QLineEdit *field) const;
+    // The dialog's note before saving: how the typed text will change.
+    QString note(const QLineEdit *field) const;
+
+private:
+    bool mfilled = false;
+    QString mcaption;
+    QString mshown;
+};
+
 // The dialog in which the host adds a question or edits one.
 class QuestionWindow : public QDialog
 {
@@ -47,9 +68,13 @@ public:
     QLineEdit *pointmodifierTextField;
     QPushButton *cancelButton;
     QPushButton *saveButton;
+    QLabel *cleanLabel; // says how saving would change what the host typed
 
 private:
+    void showCleaning();
+
     qint64 mquestionIndex = -1;
+    StoredCaption mstored;
 };
 
 // The dialog in which the host adds an answer to a question or edits one.
@@ -77,12 +102,16 @@ public:
     QLineEdit *amountTextField;
     QPushButton *cancelButton;
     QPushButton *saveButton;
-    QLabel *cutLabel; // says how the board would shorten the answer
+    // Says how saving would change what the host typed, and how the board
+    // would shorten the answer.
+    QLabel *cutLabel;
 
 private:
     void showCut();
 
     qint64 mquestionIndex = -1;
     qint64 manswerIndex = -1;
+    StoredCaption mstored;
+    qint64 mstoredAmount = 0;
     CutTexts mcutTexts;
 };

@@ -4,6 +4,8 @@
 
 #include "common/ui/InBackground.h"
 #include "common/ui/MessageBox.h"
+#include "common/ui/PlainTextField.h"
+#include "common/ui/ScreenRoom.h"
 #include "questions/App.h"
 #include "questions/ChosenFile.h"
 #include "questions/IncomingText.h"
@@ -11,6 +13,7 @@
 #include "survey/SurveyModel.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -53,7 +56,7 @@ SurveyWindow::SurveyWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     // The question: its text, its multiplier, and the steps through a form.
     questionTextField = new QLineEdit(this);
     questionTextField->setObjectName(u"questionTextField"_s);
-    questionTextField->setPlaceholderText(u"100 Leute haben wir gefragt, nennen Sie etwas..."_s);
+    questionTextField->setPlaceholderText(u"100 Leute haben wir gefragt, nennen Sie etwas …"_s);
     pointModifierBox = new QSpinBox(this);
     pointModifierBox->setObjectName(u"pointModifierBox"_s);
     pointModifierBox->setRange(int(QuestionRules::minPointModifier),
@@ -76,7 +79,11 @@ SurveyWindow::SurveyWindow(QWidget *parent) : QWidget(parent, Qt::Window)
 
     // Left: the raw answers.
     auto *inputPanel = new QWidget(this);
-    answersTextField = new QPlainTextEdit(inputPanel);
+    auto *answersBox = new PlainTextField(inputPanel);
+    // Every answer is shortened to the caption's limit when counted; twice
+    // that keeps what counting needs and the box quick.
+    answersBox->setLineLimit(2 * QuestionRules::maxCaptionLength);
+    answersTextField = answersBox;
     answersTextField->setObjectName(u"answersTextField"_s);
     answersTextField->setPlaceholderText(u"Antworten hier einfügen, eine pro Zeile"_s);
     countButton = button(u"Auszählen"_s, "countButton", inputPanel);
@@ -140,7 +147,8 @@ SurveyWindow::SurveyWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     layout->addLayout(questionRow);
     layout->addWidget(splitter, 1);
     layout->addLayout(bottomRow);
-    resize(1000, 620);
+    ScreenRoom::fit(this, {1000, 620}, parent ? parent->screen() : screen());
+    ScreenRoom::keepOnScreen(this);
 
     SurveyControls::addUndoActions(this, mundoGroup);
 
@@ -192,6 +200,7 @@ void SurveyWindow::addQuestions(const QList<SurveyQuestion> &questions,
         entry.text = q.text;
         entry.readText = q.text;
         entry.answers = q.answers;
+        entry.shortened = q.shortened;
         entry.model = i < groups.size() ? new SurveyModel(groups.at(i), this)
                                         : new SurveyModel(q.answers, this);
         mundoGroup->addStack(entry.model->undoStack());
@@ -272,12 +281,21 @@ void SurveyWindow::updateControls()
         std::any_of(model->groups().cbegin(), model->groups().cend(), [](const SurveyGroup &g) {
             return !g.ignored && g.count() > QuestionRules::maxAmount;
         })) {
-        hints << u"Mehr als %1 Leute in einer Gruppe: Die Tafel zeigt dort höchstens %1. "
+        hints << u"Mehr als %1 Leute in einer Gruppe: Auf der Tafel steht dafür %1, mehr passt "
+                 u"nicht. "
                  u"„%2“ rechnet alle Zahlen auf 100 Leute um."_s.arg(QuestionRules::maxAmount)
                      .arg(scaleCheckBox->text());
     }
     if (!mloadNotice.isEmpty())
         hints << mloadNotice;
+    if (mcurrent >= 0) {
+        QStringList cut;
+        for (const QString &text : mentries.at(mcurrent).shortened)
+            cut << u"„"_s + text.left(40) + (text.size() > 40 ? u"…“"_s : u"“"_s);
+        if (!cut.isEmpty())
+            hints << u"Auf %1 Zeichen gekürzt: "_s.arg(QuestionRules::maxCaptionLength) +
+                         cut.join(u", "_s);
+    }
     hintLabel->setText(hints.join(u'\n'));
     hintLabel->setVisible(!hints.isEmpty());
 }
@@ -369,21 +387,21 @@ bool SurveyWindow::takeFileRead(const FileRead &file)
     case ChosenFile::Status::Read:
         break;
     case ChosenFile::Status::TooLarge:
-        MessageBox::show(this, u"Die Datei ist zu groß für eine Umfrage (mehr als %1)."_s.arg(
-                                   QuestionRules::inMebibytes(QuestionRules::maxSurveyFileBytes)));
+        tellAfterReading(u"Die Datei ist zu groß für eine Umfrage (größer als %1)."_s.arg(
+            QuestionRules::inMegabytes(QuestionRules::maxSurveyFileBytes)));
         return false;
     default:
-        MessageBox::show(this, u"Die Datei kann nicht gelesen werden."_s);
+        tellAfterReading(u"Die Datei kann nicht gelesen werden."_s);
         return false;
     }
     const SurveyForm::Reading &reading = file.reading;
     const QList<SurveyQuestion> &read = file.questions;
     if (!reading.isText) {
-        MessageBox::show(this, IncomingText::notTextMessage());
+        tellAfterReading(IncomingText::notTextMessage());
         return false;
     }
     if (read.isEmpty()) {
-        MessageBox::show(this, u"In der Datei stehen keine Antworten."_s);
+        tellAfterReading(u"In der Datei stehen keine Antworten."_s);
         return false;
     }
     // A question read before, with the same answers, is not added twice.
@@ -403,7 +421,7 @@ bool SurveyWindow::takeFileRead(const FileRead &file)
         }
     }
     if (questions.isEmpty()) {
-        MessageBox::show(this, u"Die Fragen dieser Datei sind schon geladen."_s);
+        tellAfterReading(u"Die Fragen dieser Datei sind schon geladen."_s);
         return false;
     }
     QStringList notes;
@@ -422,15 +440,26 @@ bool SurveyWindow::takeFileRead(const FileRead &file)
     }
     if (!inSet.isEmpty())
         notes << u"Schon als Frage übernommen: "_s + inSet.join(u", "_s);
-    if (reading.shortened > 0)
-        notes << u"%1 auf %2 Zeichen gekürzt."_s
-                     .arg(reading.shortened == 1
-                              ? u"Ein zu langer Text wurde"_s
-                              : QString::number(reading.shortened) + u" zu lange Texte wurden"_s)
-                     .arg(QuestionRules::maxCaptionLength);
     mloadNotice = notes.join(u'\n');
     addQuestions(questions, groups);
     return true;
+}
+
+// The file was read on a worker; meanwhile the host may have turned to
+// another window of the program. A box then would wait behind it and block
+// it unseen, so the message is a line in this window. Otherwise the box
+// opens over this window, brought to the front.
+void SurveyWindow::tellAfterReading(const QString &text)
+{
+    const QWidget *active = QApplication::activeWindow();
+    if (!QApplication::activeModalWidget() && (!active || active == this)) {
+        raise();
+        activateWindow();
+        MessageBox::show(this, text);
+        return;
+    }
+    mloadNotice = text;
+    updateControls();
 }
 
 void SurveyWindow::previousButton_Action()
@@ -515,7 +544,7 @@ void SurveyWindow::closeEvent(QCloseEvent *event)
 {
     if (hasWork() &&
         !MessageBox::confirm(this, u"Die Auswertung ist noch nicht übernommen."_s,
-                             u"Wenn Du das Fenster schließt, gehen die gezählten Antworten "
+                             u"Wenn du das Fenster schließt, gehen die gezählten Antworten "
                              u"verloren."_s,
                              u"Verwerfen"_s)) {
         event->ignore();

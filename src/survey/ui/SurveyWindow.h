@@ -93,6 +93,7 @@ private:
         // As read, to know a question when the same file is loaded again.
         QString readText;
         QStringList answers;
+        QStringList shortened; // texts of the file too long, as shortened
     };
 
     struct FileRead;
@@ -100,6 +101,7 @@ private:
     void addQuestions(const QList<SurveyQuestion> &questions,
                       const QList<QList<SurveyGroup>> &groups = {});
     bool takeFileRead(const FileRead &file);
+    void tellAfterReading(const QString &text);
     void storeFields();
     void updateControls();
     QList<int> selectedRows() const;
