@@ -15,6 +15,7 @@ void App::createBeamerControlHolder()
 void BeamerControlHolder::setState(qint64 value)
 {
     mstate = value;
+    invitation.reset();
     repaint();
 }
 

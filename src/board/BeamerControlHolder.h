@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BoardInvitation.h"
 #include "BoardView.h"
 #include "questions/Question.h"
 
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 // Everything the board shows, shared by all board views, and the list of views
 // to repaint when it changes. One instance per run, owned by App.
@@ -19,7 +21,9 @@ public:
     enum Mode : qint64 { BlankBoard = 0, TitleScreen = 1, MultiplierScreen = 2, AnswerBoard = 3 };
 
     qint64 state() const { return mstate; }
-    void setState(qint64 value); // stores unchecked and repaints
+    // Stores unchecked and repaints; the round taking the board back also
+    // takes an invitation off it.
+    void setState(qint64 value);
 
     // A team's wrong answers beyond this show as this many crosses.
     static constexpr qint64 maxCrosses = 3;
@@ -52,6 +56,8 @@ public:
     qint64 leftPoints = 0;
     qint64 rightPoints = 0;
     qint64 openPoints = 0;
+    // While set, the board shows this invitation over whatever the mode is.
+    std::shared_ptr<const BoardInvitation> invitation;
 
     // The size of the board window's board; empty while none is open. The
     // preview paints at this size, so it shows the same shortened texts.

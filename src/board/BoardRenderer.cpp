@@ -55,6 +55,10 @@ void BoardRenderer::paint(QPainter &painter, const BeamerControlHolder &holder, 
     painter.setPen(foreground);
     setFontSize(painter, 12);
 
+    if (holder.invitation) {
+        paintInvitation(painter, *holder.invitation, W, H);
+        return;
+    }
     switch (holder.state()) {
     case BeamerControlHolder::TitleScreen:
         paintTitleScreen(painter, holder, W, H);
@@ -182,6 +186,33 @@ void BoardRenderer::paintTitleScreen(QPainter &painter, const BeamerControlHolde
     drawTextCenter(painter, W, holder.logoLabel1Text, truncated(mfontSize));
     // The second line starts from the size the first one ended with.
     drawTextCenter(painter, W, holder.logoLabel2Text, truncated(H / 3.0 + mfontSize));
+}
+
+void BoardRenderer::paintInvitation(QPainter &painter, const BoardInvitation &invitation, int W,
+                                    int H)
+{
+    // The code as large as the board allows beside its three lines, in whole
+    // pixels per module so that every module is equally sharp, on a light
+    // square with the margin readers need.
+    const int modules = invitation.code.width() + 2 * quietModules;
+    const int side = std::min(truncated(H * 0.64), truncated(W * 0.9));
+    const int module = invitation.code.isNull() ? 0 : std::max(1, side / modules);
+    const int square = module * modules;
+    const int top = truncated(H * 0.15);
+    if (module > 0) {
+        const QRect light((W - square) / 2, top, square, square);
+        painter.fillRect(light, Qt::white);
+        const QRect code(light.topLeft() + QPoint(module, module) * quietModules,
+                         QSize(invitation.code.width(), invitation.code.height()) * module);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.drawImage(code, invitation.code);
+    }
+    setFontSize(painter, H / 11.0);
+    drawTextCenter(painter, W, invitation.headline, truncated(H * 0.11));
+    setFontSize(painter, H / 18.0);
+    drawTextCenter(painter, W, invitation.address, truncated(top + square + H * 0.08));
+    setFontSize(painter, H / 18.0);
+    drawTextCenter(painter, W, invitation.countLine, truncated(H * 0.97));
 }
 
 void BoardRenderer::paintMultiplierScreen(QPainter &painter, const BeamerControlHolder &holder,

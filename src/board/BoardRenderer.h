@@ -10,6 +10,7 @@
 #include <QString>
 
 class BeamerControlHolder;
+struct BoardInvitation;
 class QFontMetricsF;
 class QPaintDevice;
 class QPainter;
@@ -26,6 +27,8 @@ public:
     static inline const QColor unlitGrey{109, 106, 102};
     static inline const QColor crossRed{255, 0, 0};
     static inline const QString fontFamily = QStringLiteral("Arial");
+    // The light margin around the invitation's code, in modules.
+    static constexpr int quietModules = 4;
     // Answer rows that would be drawn smaller than this are left out.
     static constexpr double minimumRowPixels = 5;
     // The board the texts are fitted to while no board window is open.
@@ -126,6 +129,7 @@ public:
 private:
     void paintTitleScreen(QPainter &painter, const BeamerControlHolder &holder, int W, int H);
     void paintMultiplierScreen(QPainter &painter, const BeamerControlHolder &holder, int W, int H);
+    void paintInvitation(QPainter &painter, const BoardInvitation &invitation, int W, int H);
     void paintAnswerBoard(QPainter &painter, const BeamerControlHolder &holder, int W, int H);
     void paintLargeCrosses(QPainter &painter, const BeamerControlHolder &holder, int W, int H);
     AnswerColumns answerColumns(QPainter &painter, int W, int H);

@@ -9,13 +9,16 @@
 #include "common/ui/MessageBox.h"
 #include "console/German.h"
 #include "console/ui/MainWindow.h"
+#include "console/ui/QuestionFileActions.h"
 #include "play/RoundFile.h"
 #include "play/ui/playControl.h"
 #include "questions/App.h"
 #include "questions/BackgroundWriter.h"
 #include "questions/DataFolderLock.h"
 #include "questions/NumberText.h"
+#include "questions/QuestionSetFile.h"
 #include "remote/RemoteKeep.h"
+#include "survey/LiveSurvey.h"
 
 #include <QApplication>
 #include <QDir>
@@ -85,6 +88,27 @@ void offerLeftoverRound(RoundFile &roundFile, const std::optional<RoundState> &l
         // The show goes on: the board back where it stood.
         window.resumeShow();
     }
+}
+
+// Offers the live survey a previous run left open: the guests' answers so
+// far are in its file either way.
+void offerLeftoverLiveSurvey(const QString &dataFolder, MainWindow &window)
+{
+    std::optional<LiveSurveyData::Leftover> leftover = LiveSurvey::leftover(dataFolder);
+    if (!leftover)
+        return;
+    const bool goOn = MessageBox::ask(
+        &window,
+        u"Eine Live-Umfrage lief noch, als das Programm endete (%1 Gäste hatten geantwortet). "
+        u"Weiter Antworten annehmen?"_s.arg(leftover->data.guests.size()),
+        u"Fortsetzen"_s, u"Nicht fortsetzen"_s, true);
+    if (goOn) {
+        window.fileActions().openLiveSurvey(std::move(leftover));
+        return;
+    }
+    // Not asked again; the answers stay in their file for "Umfrage auswerten…".
+    (void)QuestionSetFile::writeAtomically(QDir(dataFolder).filePath(LiveSurvey::stateFileName()),
+                                           leftover->data.state(leftover->csvFileName, false));
 }
 } // namespace
 
@@ -160,6 +184,7 @@ int runProgram(QApplication &application, const QString &dataFolder,
             panel->preloadSounds();
     });
     offerLeftoverRound(roundFile, leftover, *window, services.remoteKeepFile, sessionEnd);
+    offerLeftoverLiveSurvey(dataFolder, *window);
 
     if (whenShown)
         QTimer::singleShot(0, &application, whenShown);

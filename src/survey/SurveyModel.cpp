@@ -7,6 +7,8 @@
 #include <QPalette>
 #include <QUndoCommand>
 
+#include <limits>
+
 using namespace Qt::Literals::StringLiterals;
 
 // One change of the groups, kept whole before and after: groups are few, and
@@ -18,6 +20,11 @@ public:
         : QUndoCommand(text), mmodel(model), mbefore(model.mgroups), mafter(std::move(after))
     {}
     void redo() override { mmodel.replaceGroups(mafter); }
+    void rehome(const QList<SurveyGroup> &fresh)
+    {
+        mbefore = mmodel.rehome(mbefore, fresh);
+        mafter = mmodel.rehome(mafter, fresh);
+    }
     void undo() override { mmodel.replaceGroups(mbefore); }
 
 private:
@@ -32,7 +39,10 @@ SurveyModel::SurveyModel(const QStringList &answers, QObject *parent)
 
 SurveyModel::SurveyModel(QList<SurveyGroup> groups, QObject *parent)
     : QAbstractTableModel(parent), mgroups(std::move(groups))
-{}
+{
+    for (const SurveyGroup &g : std::as_const(mgroups))
+        mnextId = std::max(mnextId, g.id + 1);
+}
 
 int SurveyModel::rowOfId(int id) const
 {
@@ -98,6 +108,57 @@ bool SurveyModel::merge(const QList<int> &rows)
     after.append(SurveyTally::merge(parts));
     push(u"Zusammenfassen"_s, after);
     return true;
+}
+
+QList<SurveyGroup> SurveyModel::rehome(const QList<SurveyGroup> &groups,
+                                       const QList<SurveyGroup> &fresh)
+{
+    // Which group each kind of answer belongs to now.
+    QHash<QString, qsizetype> owner;
+    QList<SurveyGroup> result = groups;
+    for (qsizetype i = 0; i < result.size(); ++i) {
+        for (const SurveyVariant &v : std::as_const(result.at(i).variants))
+            owner.insert(SurveyTally::groupKey(v.text), i);
+        result[i].variants.clear();
+        result[i].firstSeen = std::numeric_limits<int>::max();
+    }
+    for (const SurveyGroup &f : fresh) {
+        // Every spelling of a fresh group has the same key.
+        const QString key = SurveyTally::groupKey(f.variants.constFirst().text);
+        const auto found = owner.constFind(key);
+        if (found == owner.cend()) {
+            SurveyGroup g = f;
+            const auto known = mnewIds.constFind(key);
+            g.id = known != mnewIds.cend() ? *known : mnextId++;
+            mnewIds.insert(key, g.id);
+            owner.insert(key, result.size());
+            result.append(g);
+            continue;
+        }
+        SurveyGroup &g = result[*found];
+        g.variants += f.variants;
+        g.firstSeen = std::min(g.firstSeen, f.firstSeen);
+    }
+    // A group whose answers were all changed by their guests is gone.
+    result.removeIf([](const SurveyGroup &g) { return g.variants.isEmpty(); });
+    for (SurveyGroup &g : result) {
+        std::stable_sort(
+            g.variants.begin(), g.variants.end(),
+            [](const SurveyVariant &a, const SurveyVariant &b) { return a.count > b.count; });
+    }
+    SurveyTally::sort(result);
+    return result;
+}
+
+void SurveyModel::updateAnswers(const QStringList &answers)
+{
+    const QList<SurveyGroup> fresh = SurveyTally::group(answers);
+    for (int i = 0; i < mundoStack.count(); ++i) {
+        // The stack hands its steps out read-only; they are all ours.
+        auto *step = static_cast<SurveyStep *>(const_cast<QUndoCommand *>(mundoStack.command(i)));
+        step->rehome(fresh);
+    }
+    replaceGroups(rehome(mgroups, fresh));
 }
 
 bool SurveyModel::rename(int row, const QString &caption)

@@ -4,6 +4,7 @@
 #include "questions/Question.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QUndoStack>
 
 class App;
@@ -34,6 +35,11 @@ public:
     // Each is one step of the undo stack; false when nothing changed.
     // Merging needs two rows or more; a caption must not be empty.
     bool merge(const QList<int> &rows);
+    // The answers as they stand now, while the guests still answer: the
+    // host's merges, renames and ignored groups hold for the answers they
+    // covered, in every step that can be undone; an answer of a new kind
+    // is a group of its own. Not a step of its own.
+    void updateAnswers(const QStringList &answers);
     bool rename(int row, const QString &caption);
     bool setIgnored(const QList<int> &rows, bool ignored);
 
@@ -60,7 +66,13 @@ private:
     void push(const QString &text, QList<SurveyGroup> after);
     bool isOnBoard(int row) const;
 
+    QList<SurveyGroup> rehome(const QList<SurveyGroup> &groups, const QList<SurveyGroup> &fresh);
+
     QList<SurveyGroup> mgroups;
     QUndoStack mundoStack;
+    // The id each kind of answer got when it first came in as a group of its
+    // own, so that every step of the stack gives it the same.
+    QHash<QString, int> mnewIds;
+    int mnextId = 0;
     bool mscaleToHundred = false;
 };

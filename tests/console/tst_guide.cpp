@@ -89,7 +89,8 @@ QString sourceLiterals()
             all += m.next().captured(1) + u'\n';
     }
     // The phone page of the remote control speaks to the host as well.
-    for (const QString &page : {u":/remote/index.html"_s, u":/remote/phone.js"_s}) {
+    for (const QString &page : {u":/remote/index.html"_s, u":/remote/phone.js"_s,
+                                u":/guests/index.html"_s, u":/guests/gast.js"_s}) {
         QFile file(page);
         if (file.open(QIODevice::ReadOnly))
             all += QString::fromUtf8(file.readAll());

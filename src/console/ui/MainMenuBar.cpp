@@ -55,6 +55,7 @@ MainMenuBar::MainMenuBar(QWidget *parent) : QMenuBar(parent)
     FilePrintCards = FileMenu->addAction(u"Moderationskarten drucken…"_s);
     FilePrintCards->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     FileSurvey = FileMenu->addAction(u"Umfrage auswerten…"_s);
+    FileLiveSurvey = FileMenu->addAction(u"Live-Umfrage…"_s);
     FileRemote = FileMenu->addAction(u"Fernbedienung…"_s);
     FileRemote->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
 

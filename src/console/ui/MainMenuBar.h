@@ -24,8 +24,9 @@ public:
     QAction *FileImport;
     QAction *FileExport;
     QAction *FilePrintCards;
-    QAction *FileSurvey; // "Umfrage auswerten…": the console opens its window
-    QAction *FileRemote; // "Fernbedienung…": the console opens its window
+    QAction *FileSurvey;     // "Umfrage auswerten…": the console opens its window
+    QAction *FileLiveSurvey; // "Live-Umfrage…": the console opens its window
+    QAction *FileRemote;     // "Fernbedienung…": the console opens its window
     QMenu *EditMenu;
     QAction *EditUndo;
     QAction *EditCut;

@@ -259,6 +259,8 @@ void MainWindow::connectHandlers()
             &QuestionFileActions::FilePrintCards_Action);
     connect(surveyButton, &QPushButton::clicked, mfileActions, &QuestionFileActions::openSurvey);
     connect(bar->FileSurvey, &QAction::triggered, mfileActions, &QuestionFileActions::openSurvey);
+    connect(bar->FileLiveSurvey, &QAction::triggered, mfileActions,
+            [this] { mfileActions->openLiveSurvey(); });
     connect(playOpenWindow, &QPushButton::clicked, this, &MainWindow::playOpenWindow_Action);
     // From the menu, a board window that is open already comes to the front,
     // and the play tab with it: the round's keys act while it shows.

@@ -12,6 +12,8 @@
 #include "questions/ModerationCards.h"
 #include "questions/QuestionExport.h"
 #include "questions/QuestionSetFile.h"
+#include "remote/NetworkChoice.h"
+#include "survey/ui/LiveSurveyWindow.h"
 #include "survey/ui/SurveyWindow.h"
 
 #include <QAction>
@@ -172,6 +174,40 @@ void QuestionFileActions::openSurvey()
     msurveyWindow->show();
     msurveyWindow->raise();
     msurveyWindow->activateWindow();
+}
+
+void QuestionFileActions::openLiveSurvey(std::optional<LiveSurveyData::Leftover> leftover)
+{
+    App *app = App::instance();
+    if (!mliveSurveyWindow && app) {
+        QStringList captions;
+        for (const QuestionPtr &question : std::as_const(app->questions))
+            captions.append(question->Caption());
+        mliveSurveyWindow = new LiveSurveyWindow(QFileInfo(app->filePath()).absolutePath(),
+                                                 app->beamerControlHolder(), captions, &mconsole);
+        mliveSurveyWindow->setAttribute(Qt::WA_DeleteOnClose);
+        connect(mliveSurveyWindow, &LiveSurveyWindow::ended, this, [this](const QString &path) {
+            openSurvey();
+            msurveyWindow->loadCsvFile(path);
+        });
+    }
+    if (!mliveSurveyWindow)
+        return;
+    if (leftover) {
+        // The survey goes on where the guests' phones found it last time.
+        const auto addresses = NetworkChoice::current();
+        const QHostAddress address = addresses.isEmpty() ? QHostAddress(QHostAddress::LocalHost)
+                                                         : addresses.constFirst().address;
+        mliveSurveyWindow->resumeSurvey(std::move(*leftover), address);
+    }
+    mliveSurveyWindow->show();
+    mliveSurveyWindow->raise();
+    mliveSurveyWindow->activateWindow();
+}
+
+LiveSurveyWindow *QuestionFileActions::liveSurveyWindow() const
+{
+    return mliveSurveyWindow;
 }
 
 SurveyWindow *QuestionFileActions::surveyWindow() const

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "questions/QuestionImport.h"
+#include "survey/LiveSurvey.h"
 
 #include <QObject>
 #include <QPointer>
 
 class QPagedPaintDevice;
 class QWidget;
+class LiveSurveyWindow;
 class SurveyWindow;
 
 // The question set to and from files, on paper, and from a guests' survey:
@@ -42,6 +44,12 @@ public:
     // answers would be lost).
     bool closeSurvey();
 
+    // "Live-Umfrage…": opens its window, or brings it to the front; with a
+    // survey an earlier run left open, that survey goes on. Its end opens
+    // the survey window with the survey's file.
+    void openLiveSurvey(std::optional<LiveSurveyData::Leftover> leftover = std::nullopt);
+    LiveSurveyWindow *liveSurveyWindow() const;
+
 signals:
     void importFinished();
 
@@ -51,4 +59,5 @@ private:
     QWidget &mconsole;
     bool mimporting = false;
     QPointer<SurveyWindow> msurveyWindow;
+    QPointer<LiveSurveyWindow> mliveSurveyWindow;
 };

@@ -1,5 +1,7 @@
 #include "SurveyWindow.h"
 
+#include "SurveyControls.h"
+
 #include "common/ui/InBackground.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/PlainTextField.h"
@@ -40,14 +42,8 @@ struct SurveyWindow::FileRead
 };
 
 namespace {
+using SurveyControls::button;
 const QString loadCsvText = u"CSV laden…"_s;
-QPushButton *button(const QString &text, const char *name, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1StringView(name));
-    b->setAutoDefault(false);
-    return b;
-}
 } // namespace
 
 SurveyWindow::SurveyWindow(QWidget *parent) : QWidget(parent, Qt::Window)
@@ -104,14 +100,7 @@ SurveyWindow::SurveyWindow(QWidget *parent) : QWidget(parent, Qt::Window)
 
     // Right: the groups and what the host decides.
     auto *groupsPanel = new QWidget(this);
-    groupsView = new QTableView(groupsPanel);
-    groupsView->setObjectName(u"groupsView"_s);
-    groupsView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    groupsView->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    groupsView->setEditTriggers(QAbstractItemView::DoubleClicked |
-                                QAbstractItemView::EditKeyPressed);
-    groupsView->verticalHeader()->hide();
-    groupsView->horizontalHeader()->setStretchLastSection(true);
+    groupsView = SurveyControls::groupsView(groupsPanel);
     mergeButton = button(u"Zusammenfassen"_s, "mergeButton", groupsPanel);
     renameButton = button(u"Umbenennen"_s, "renameButton", groupsPanel);
     ignoreButton = button(u"Ignorieren"_s, "ignoreButton", groupsPanel);
@@ -161,14 +150,7 @@ SurveyWindow::SurveyWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     ScreenRoom::fit(this, {1000, 620}, parent ? parent->screen() : screen());
     ScreenRoom::keepOnScreen(this);
 
-    // Ctrl+Z and its counterpart undo the host's decisions in this window;
-    // a focused text field keeps its own undo.
-    QAction *undo = mundoGroup->createUndoAction(this, u"Rückgängig"_s);
-    undo->setShortcut(QKeySequence::Undo);
-    addAction(undo);
-    QAction *redo = mundoGroup->createRedoAction(this, u"Wiederholen"_s);
-    redo->setShortcut(QKeySequence::Redo);
-    addAction(redo);
+    SurveyControls::addUndoActions(this, mundoGroup);
 
     connect(countButton, &QPushButton::clicked, this, &SurveyWindow::countButton_Action);
     connect(loadCsvButton, &QPushButton::clicked, this, &SurveyWindow::loadCsvButton_Action);
