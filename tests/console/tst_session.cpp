@@ -195,6 +195,7 @@ RoundState midShow()
     s.questionCaption = u"wofür man ein Ticket braucht"_s;
     s.visibleAnswers = {0};
     s.boardMode = 3;
+    s.playedQuestions = {0}; // the question on the board counts as played
     return s;
 }
 } // namespace

@@ -85,10 +85,11 @@ private slots:
             items << (a->isSeparator() ? u"-"_s : a->text() + u' ' + a->shortcut().toString());
         QCOMPARE(actions.value(0), bar->FileQuit);
         items.removeFirst();
-        QCOMPARE(items, (QStringList{u"-"_s, u"Fragen importieren… Ctrl+I"_s,
-                                     u"Fragen exportieren… Ctrl+Shift+E"_s,
-                                     u"Moderationskarten drucken… Ctrl+P"_s,
-                                     u"Umfrage auswerten… "_s, u"Fernbedienung… Ctrl+R"_s}));
+        QCOMPARE(items,
+                 (QStringList{u"-"_s, u"Fragen importieren… Ctrl+I"_s,
+                              u"Fragen exportieren… Ctrl+Shift+E"_s,
+                              u"Moderationskarten drucken… Ctrl+P"_s, u"Umfrage auswerten… "_s,
+                              u"Live-Umfrage… "_s, u"Fernbedienung… Ctrl+R"_s}));
     }
 
     // The summary comes before anything changes; "Anhängen" is the default.
