@@ -29,7 +29,8 @@ public:
 private:
     void open(const QHostAddress &source)
     {
-        auto socket = std::make_unique<QTcpSocket>();
+        // Parented: one still waiting for its deferred deletion goes with the flood.
+        auto socket = std::make_unique<QTcpSocket>(this);
         QTcpSocket *raw = socket.get();
         raw->bind(source);
         connect(raw, &QTcpSocket::stateChanged, this, [this, raw, source](auto state) {

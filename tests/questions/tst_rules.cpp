@@ -10,6 +10,7 @@
 #include "survey/SurveyModel.h"
 #include "survey/ui/SurveyWindow.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QSpinBox>
 
@@ -157,6 +158,8 @@ private slots:
         ConsoleFixture f;
         f.window->fileActions().openSurvey();
         SurveyWindow *survey = f.window->fileActions().surveyWindow();
+        // The host looks at the survey window: its message comes as a box over it.
+        QTRY_COMPARE(QApplication::activeWindow(), survey);
         ModalAnswerer answerer;
         QVERIFY(!loadSurveyFile(
             *survey, sparseFile(dir, u"umfrage.csv"_s, QuestionRules::maxSurveyFileBytes + 1)));
