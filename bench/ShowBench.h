@@ -18,11 +18,14 @@ struct ShowBench
     App app{folder.path()};
     PcmSoundLibrary sounds{QCoreApplication::applicationDirPath() +
                            QStringLiteral("/../resources/sounds")};
+    std::unique_ptr<Round> round;
     std::unique_ptr<playControl> panelOwner;
     playControl &panel;
     BeamerWindow board;
 
-    ShowBench() : panelOwner(makePanel(app, sounds)), panel(*panelOwner)
+    ShowBench()
+        : round(makeRound(app)), panelOwner(std::make_unique<playControl>(*round, sounds)),
+          panel(*panelOwner), board(*app.beamerControlHolder(), app.questions)
     {
         panel.resize(1010, 550);
         panel.refillQuestions();
@@ -34,11 +37,11 @@ struct ShowBench
     }
 
 private:
-    static std::unique_ptr<playControl> makePanel(App &app, SoundLibrary &sounds)
+    static std::unique_ptr<Round> makeRound(App &app)
     {
         app.questions = Bench::germanQuestionSet(20);
         app.createBeamerControlHolder();
-        return std::make_unique<playControl>(sounds);
+        return std::make_unique<Round>(app, *app.beamerControlHolder());
     }
 };
 

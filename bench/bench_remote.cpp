@@ -76,7 +76,7 @@ int main(int argc, char *argv[])
     playControl &panel = show.panel;
     BeamerWindow &board = show.board;
 
-    PanelRound round(panel);
+    PanelRound round(panel.round(), panel);
     RemoteServer server(round);
     if (!server.start(QHostAddress::LocalHost)) {
         std::fprintf(stderr, "the server did not start\n");
@@ -108,7 +108,7 @@ int main(int argc, char *argv[])
     PaintCounter boardPaints(board.beamerControl1->beamerCanvas);
     QList<double> taps;
     for (int question = 0; question < 4; ++question) {
-        panel.pickQuestion(question);
+        panel.round().runPick(question);
         spin(300);
         panel.answerShowTimer_Action();
         spin(100);

@@ -104,7 +104,7 @@ int main(int argc, char *argv[])
         });
         RoundFile round(show.folder.path(), nullptr, &writer);
         round.startRecording();
-        panel.setRoundFile(&round);
+        round.follow(&panel.round());
         times = measure(
             16,
             [&](int row) {
@@ -115,7 +115,7 @@ int main(int argc, char *argv[])
         std::sort(times.begin(), times.end());
         Bench::report("reveal_to_painted_slow_disk_ms", times.at(times.size() / 2), "ms");
         Bench::report("reveal_to_painted_slow_disk_max_ms", times.last(), "ms");
-        panel.setRoundFile(nullptr);
+        round.follow(nullptr);
     } // waits for the last write
 
     // The intro with its real timer, from the press to the blank board.

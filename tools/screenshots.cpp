@@ -210,7 +210,7 @@ bool remotePictures(const QString &folder, bool desktop)
         return false;
 
     playControl &panel = *window->playControl1;
-    panel.pickQuestion(1);
+    panel.round().runPick(1);
     panel.answerShowTimer_Action();
     phone->tap(QStringLiteral("#answers .answer[data-row='0']"));
     phone->waitFor(QStringLiteral("document.querySelector('#answers .answer.visible')"));

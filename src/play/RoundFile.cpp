@@ -1,5 +1,6 @@
 #include "RoundFile.h"
 
+#include "play/Round.h"
 #include "questions/BackgroundWriter.h"
 #include "questions/ChosenFile.h"
 #include "questions/KeptFiles.h"
@@ -18,6 +19,19 @@ RoundFile::RoundFile(QString folder, SaveStatus *status, BackgroundWriter *write
               reportAttempt(saved, failureReason);
       })
 {}
+
+RoundFile::~RoundFile()
+{
+    follow(nullptr);
+}
+
+void RoundFile::follow(const Round *round)
+{
+    QObject::disconnect(mfollowing);
+    if (round)
+        mfollowing = QObject::connect(round, &Round::changed, round,
+                                      [this, round] { record(round->state()); });
+}
 
 QString RoundFile::pathIn(const QString &folder)
 {

@@ -5,11 +5,13 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QMetaObject>
 #include <QString>
 
 #include <optional>
 
 class BackgroundWriter;
+class Round;
 class SaveStatus;
 
 // round.json beside the question set: the round as it stands, replaced
@@ -27,8 +29,12 @@ public:
     // and the outcome reported when it is known; without one, at once.
     explicit RoundFile(QString folder, SaveStatus *status = nullptr,
                        BackgroundWriter *writer = nullptr);
+    ~RoundFile();
     RoundFile(const RoundFile &) = delete;
     RoundFile &operator=(const RoundFile &) = delete;
+
+    // Records `round` after every change of it from now on (none: stops).
+    void follow(const Round *round);
 
     QString filePath() const { return pathIn(mfolder); }
     // Where the round file of the data folder `folder` is.
@@ -70,6 +76,7 @@ private:
     SaveStatus *mstatus;
     BackgroundWriter *mwriter;
     UpToDateFile mfile;
+    QMetaObject::Connection mfollowing;
     bool mrecording = false;
     bool mfinished = false;
     bool mlastSaveFailed = false;

@@ -84,7 +84,7 @@ void offerLeftoverRound(RoundFile &roundFile, const std::optional<RoundState> &l
     }
     roundFile.startRecording();
     if (restore) {
-        window.playControl1->restoreRound(*leftover);
+        window.playControl1->round().restore(*leftover);
         // The show goes on: the board back where it stood.
         window.resumeShow();
     }

@@ -39,7 +39,7 @@ private slots:
 
     void opensWithItsSettingsAndFillsWithTheBoard()
     {
-        auto *window = new BeamerWindow;
+        auto *window = new BeamerWindow(*app->beamerControlHolder(), app->questions);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QCOMPARE(window->windowTitle(), u"Beamer"_s);
@@ -65,12 +65,13 @@ private slots:
     {
         BeamerControlHolder &h = *app->beamerControlHolder();
 
-        beamerControl preview;
+        beamerControl preview(*app->beamerControlHolder(), app->questions);
         preview.resize(200, 100);
         preview.show();
         QVERIFY(QTest::qWaitForWindowExposed(&preview));
         {
-            auto board = std::make_unique<beamerControl>();
+            auto board =
+                std::make_unique<beamerControl>(*app->beamerControlHolder(), app->questions);
             QCOMPARE(h.beamerControls, (QList<BoardView *>{&preview, board.get()}));
             board->Event_Close();
             board->Event_Close();
@@ -104,9 +105,10 @@ private slots:
     void closingTellsTheHostAndLeavesTheHolder()
     {
         BeamerControlHolder &holder = *app->beamerControlHolder();
-        beamerControl preview;
+        beamerControl preview(*app->beamerControlHolder(), app->questions);
         FakeHost host;
-        QPointer<BeamerWindow> window = new BeamerWindow;
+        QPointer<BeamerWindow> window =
+            new BeamerWindow(*app->beamerControlHolder(), app->questions);
         window->delegateMainWindow = &host;
         window->show();
         QCOMPARE(holder.beamerControls.size(), 2);
@@ -125,7 +127,7 @@ private slots:
 
     void fullScreenCommands()
     {
-        BeamerWindow window;
+        BeamerWindow window(*app->beamerControlHolder(), app->questions);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTest::keyClick(&window, Qt::Key_F11);
@@ -145,7 +147,7 @@ private slots:
 
     void pointerHidesOverFullScreenBoard()
     {
-        BeamerWindow window;
+        BeamerWindow window(*app->beamerControlHolder(), app->questions);
         window.cursorHideTimer().setInterval(10);
         window.show();
         window.toggleFullScreen();
@@ -161,7 +163,7 @@ private slots:
 
     void contextMenuOffersFullScreenAndScreens()
     {
-        BeamerWindow window;
+        BeamerWindow window(*app->beamerControlHolder(), app->questions);
         window.show();
         QMenu menu;
         window.fillContextMenu(menu);
@@ -190,7 +192,7 @@ private slots:
 
     void unpluggedScreenFallsBackToPrimary()
     {
-        BeamerWindow window;
+        BeamerWindow window(*app->beamerControlHolder(), app->questions);
         window.show();
         window.toggleFullScreen();
         QTRY_VERIFY(window.isFullScreen());

@@ -79,7 +79,7 @@ private slots:
     void boardOfAGoneScreenOpensOnTheMainScreen()
     {
         ConsoleFixture console;
-        BeamerWindow board;
+        BeamerWindow board(*console.app->beamerControlHolder(), console.app->questions);
         BoardPlacement gone{true, u"HDMI-2"_s, {3000, 0, 1024, 768}, true};
         board.showAt(gone);
         QVERIFY(QTest::qWaitForWindowExposed(&board));

@@ -38,7 +38,8 @@ struct PlayFixture
             app->questions.append(q);
         }
         app->createBeamerControlHolder();
-        panel = std::make_unique<playControl>(library ? *library : sounds);
+        round = std::make_unique<Round>(*app, holder());
+        panel = std::make_unique<playControl>(*round, library ? *library : sounds);
         panel->refillQuestions();
     }
 
@@ -59,5 +60,6 @@ struct PlayFixture
     QTemporaryDir folder;
     std::unique_ptr<App> app;
     FakeSoundLibrary sounds;
+    std::unique_ptr<Round> round;
     std::unique_ptr<playControl> panel;
 };

@@ -741,7 +741,7 @@ private slots:
         qint64 boardOpenPoints = -1;
         runProgram(*qApp, folder.path(), [&] {
             auto *window = qobject_cast<MainWindow *>(App::instance()->activeWindow());
-            shown = window->playControl1->roundState();
+            shown = window->playControl1->round().state();
             boardOpenPoints = App::instance()->beamerControlHolder()->openPoints;
             fileWhileShown = readFile(folder.filePath(u"round.json"_s));
             answerer.setButtonText(u"Beenden"_s);

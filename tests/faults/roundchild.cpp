@@ -26,15 +26,16 @@ int main(int argc, char *argv[])
     app.load();
     app.createBeamerControlHolder();
     FakeSoundLibrary sounds;
-    playControl panel(sounds);
+    Round play(app, *app.beamerControlHolder());
+    playControl panel(play, sounds);
     panel.refillQuestions();
     BackgroundWriter writer;
     RoundFile round(folder, nullptr, &writer);
     const std::optional<RoundState> leftover = round.takeLeftover();
     round.startRecording();
-    panel.setRoundFile(&round);
+    round.follow(&play);
     if (leftover)
-        panel.restoreRound(*leftover);
+        play.restore(*leftover);
     for (long long i = QByteArray(argv[2]).toLongLong();; ++i) {
         RoundScript::step(panel, i);
         // Reported once the action's round is on disk; a kill may still

@@ -42,7 +42,7 @@ public:
             RoundScript::step(*fixture.panel, qsizetype(mbytes.size()) - 1);
             // The child never runs its event loop, so no pause ever ends.
             fixture.panel->answerShowTimer.stop();
-            const RoundState state = fixture.panel->roundState();
+            const RoundState state = fixture.panel->round().state();
             mbytes.append(state.isEmpty() ? QByteArray() : RoundStateFile::toBytes(state));
             mboards.append(paint(fixture.holder(), boardSize));
             if (mboards.size() > 2)
@@ -135,7 +135,7 @@ private slots:
         QImage board;
         const int result = runProgram(*qApp, folder.path(), [&] {
             auto *window = qobject_cast<MainWindow *>(App::instance()->activeWindow());
-            shown = window->playControl1->roundState();
+            shown = window->playControl1->round().state();
             window->playOpenWindow_Action();
             BeamerWindow *boardWindow = window->beamerWindow();
             boardWindow->beamerControl1->resize(boardSize);

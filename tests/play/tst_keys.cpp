@@ -317,12 +317,12 @@ private slots:
             c.press(Qt::Key_Z);
             c.press(Qt::Key_I);
             QVERIFY(c.p.introTimer.isActive());
-            bytes = RoundStateFile::toBytes(c.p.roundState());
+            bytes = RoundStateFile::toBytes(c.p.round().state());
         }
         const std::optional<RoundState> state = RoundStateFile::parse(bytes);
         QVERIFY(state);
         KeyConsole c;
-        c.p.restoreRound(*state);
+        c.p.round().restore(*state);
         const auto greyed = [&](int row) {
             return c.questionMarks().index(row, 0).data(Qt::ToolTipRole).toString() ==
                    u"gespielt"_s;

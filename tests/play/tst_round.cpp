@@ -69,7 +69,7 @@ private slots:
         playControl &p = *f.panel;
         p.resize(1010, 550);
         p.show();
-        BeamerWindow board;
+        BeamerWindow board(f.holder(), f.app->questions);
         board.show();
         QVERIFY(QTest::qWaitForWindowExposed(&p));
         QCOMPARE(f.holder().beamerControls.size(), 2);
@@ -139,7 +139,7 @@ private slots:
         playControl &p = *f.panel;
         p.resize(1010, 550);
         p.show();
-        BeamerWindow board;
+        BeamerWindow board(f.holder(), f.app->questions);
         board.show();
         QVERIFY(QTest::qWaitForWindowExposed(&board));
         p.answerShowTimer.setInterval(50);
@@ -149,7 +149,7 @@ private slots:
         SaveStatus status;
         RoundFile round(f.folder.path(), &status, &writer);
         round.startRecording();
-        p.setRoundFile(&round);
+        round.follow(&p.round());
 
         f.clickQuestion(0);
         QTRY_COMPARE(f.holder().state(), 3);
@@ -168,10 +168,10 @@ private slots:
 
         disk.letGo();
         round.waitForWrites();
-        QCOMPARE(readFile(round.filePath()), RoundStateFile::toBytes(p.roundState()));
-        QCOMPARE(p.roundState().leftPoints, 75);
+        QCOMPARE(readFile(round.filePath()), RoundStateFile::toBytes(p.round().state()));
+        QCOMPARE(p.round().state().leftPoints, 75);
         QVERIFY(!status.failing());
-        p.setRoundFile(nullptr);
+        round.follow(nullptr);
     }
 };
 

@@ -345,7 +345,7 @@ private slots:
         auto phone = c.admittedPhone();
         QVERIFY(phone);
         if (setup == u"pick"_s)
-            c.p->pickQuestion(0);
+            c.p->round().runPick(0);
         else if (setup == u"intro"_s)
             c.p->introButton_Action();
         else if (setup == u"closeBoard"_s)

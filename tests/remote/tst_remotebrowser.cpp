@@ -203,7 +203,7 @@ private slots:
     {
         QFETCH(int, width);
         RemoteConsole c;
-        c.p->pickQuestion(1);
+        c.p->round().runPick(1);
         auto page = pairedPage(c, {width, 800});
         QVERIFY(page);
         QVERIFY(page->waitFor(u"document.getElementById('question').textContent === 'Zweite'"_s));

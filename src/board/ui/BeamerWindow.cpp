@@ -2,7 +2,6 @@
 
 #include "beamerControl.h"
 #include "board/BeamerControlHolder.h"
-#include "questions/App.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -17,7 +16,9 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-BeamerWindow::BeamerWindow(QWidget *parent) : QWidget(parent, Qt::Window)
+BeamerWindow::BeamerWindow(BeamerControlHolder &holder, const QList<QuestionPtr> &set,
+                           QWidget *parent)
+    : QWidget(parent, Qt::Window), mholder(holder)
 {
     setWindowTitle(u"Beamer"_s);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -29,7 +30,7 @@ BeamerWindow::BeamerWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     setPalette(pal);
     setAutoFillBackground(true);
 
-    beamerControl1 = new beamerControl(this);
+    beamerControl1 = new beamerControl(holder, set, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(beamerControl1);
@@ -70,23 +71,17 @@ void BeamerWindow::closeEvent(QCloseEvent *event)
         host->setBeamerWindow(nullptr);
     beamerControl1->Event_Close();
     // The preview goes back to the standard board.
-    if (App::instance() && App::instance()->beamerControlHolder()) {
-        BeamerControlHolder &holder = *App::instance()->beamerControlHolder();
-        holder.boardWindowSize = QSize();
-        holder.repaint();
-    }
+    mholder.boardWindowSize = QSize();
+    mholder.repaint();
     event->accept();
 }
 
 void BeamerWindow::boardSizeChanged()
 {
     const QSize size = beamerControl1->beamerCanvas->size();
-    if (App::instance() && App::instance()->beamerControlHolder() && isVisible()) {
-        BeamerControlHolder &holder = *App::instance()->beamerControlHolder();
-        if (holder.boardWindowSize != size) {
-            holder.boardWindowSize = size;
-            holder.repaint();
-        }
+    if (isVisible() && mholder.boardWindowSize != size) {
+        mholder.boardWindowSize = size;
+        mholder.repaint();
     }
     emit boardResized(size);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "board/BoardPlacement.h"
+#include "questions/Question.h"
 
 #include <QMargins>
 #include <QPointer>
@@ -9,6 +10,7 @@
 
 #include <optional>
 
+class BeamerControlHolder;
 class beamerControl;
 class BeamerWindow;
 class QMenu;
@@ -36,7 +38,9 @@ public:
     static constexpr int cursorHideMs = 2000;
     static constexpr QSize openingSize{896, 602};
 
-    explicit BeamerWindow(QWidget *parent = nullptr);
+    // Shows `holder` as the board; its multiplier texts come from `set`.
+    BeamerWindow(BeamerControlHolder &holder, const QList<QuestionPtr> &set,
+                 QWidget *parent = nullptr);
     ~BeamerWindow() override;
 
     beamerControl *beamerControl1 = nullptr;
@@ -88,6 +92,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    BeamerControlHolder &mholder;
     void boardSizeChanged();
     void pointerMoved();
     void placeOn(QScreen *screen);

@@ -1,7 +1,6 @@
 #include "beamerControl.h"
 
 #include "board/BeamerControlHolder.h"
-#include "questions/App.h"
 
 #include <QPainter>
 #include <QResizeEvent>
@@ -9,14 +8,9 @@
 
 #include <cmath>
 
-namespace {
-BeamerControlHolder *holder()
-{
-    return App::instance() ? App::instance()->beamerControlHolder() : nullptr;
-}
-} // namespace
-
-BeamerCanvas::BeamerCanvas(QWidget *parent) : QWidget(parent)
+BeamerCanvas::BeamerCanvas(BeamerControlHolder &holder, const QList<QuestionPtr> &set,
+                           QWidget *parent)
+    : QWidget(parent), mholder(holder), mset(set)
 {
     setFocusPolicy(Qt::NoFocus);
     // The board fills every pixel itself.
@@ -33,8 +27,8 @@ QSize BeamerCanvas::boardSize() const
 {
     if (!mpreview)
         return size();
-    const BeamerControlHolder *h = holder();
-    return h && !h->boardWindowSize.isEmpty() ? h->boardWindowSize : BoardRenderer::standardBoard;
+    return !mholder.boardWindowSize.isEmpty() ? mholder.boardWindowSize
+                                              : BoardRenderer::standardBoard;
 }
 
 QRect BeamerCanvas::boardRect() const
@@ -62,11 +56,7 @@ void BeamerCanvas::resizeEvent(QResizeEvent *event)
 void BeamerCanvas::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    BeamerControlHolder *h = holder();
-    if (!h) {
-        painter.fillRect(rect(), BoardRenderer::background);
-        return;
-    }
+    const BeamerControlHolder *h = &mholder;
     const QSize board = boardSize();
     if (board != size()) {
         // Painted at the board's size and scaled down, so that every
@@ -102,8 +92,8 @@ void BeamerCanvas::paintEvent(QPaintEvent *)
 // screen) stops warming up for the old one.
 void BeamerCanvas::warmUp(int piece)
 {
-    BeamerControlHolder *h = holder();
-    if (!h || h->state() != BeamerControlHolder::MultiplierScreen || size().isEmpty() ||
+    const BeamerControlHolder *h = &mholder;
+    if (h->state() != BeamerControlHolder::MultiplierScreen || size().isEmpty() ||
         h->question != mwarmQuestion.lock() || size() != mwarmSize)
         return;
     {
@@ -128,11 +118,9 @@ void BeamerCanvas::schedulePrepare()
 QList<QString> BeamerCanvas::multiplierTexts() const
 {
     QList<qint64> modifiers;
-    if (App *app = App::instance()) {
-        for (const QuestionPtr &question : std::as_const(app->questions)) {
-            if (!modifiers.contains(question->pointModifier()) && modifiers.size() < 10)
-                modifiers.append(question->pointModifier());
-        }
+    for (const QuestionPtr &question : mset) {
+        if (!modifiers.contains(question->pointModifier()) && modifiers.size() < 10)
+            modifiers.append(question->pointModifier());
     }
     QList<QString> texts;
     for (qint64 modifier : std::as_const(modifiers))
@@ -143,8 +131,8 @@ QList<QString> BeamerCanvas::multiplierTexts() const
 void BeamerCanvas::prepare()
 {
     mprepareScheduled = false;
-    BeamerControlHolder *h = holder();
-    if (!h || size().isEmpty() || !isVisible())
+    const BeamerControlHolder *h = &mholder;
+    if (size().isEmpty() || !isVisible())
         return;
     const QList<QString> multipliers = multiplierTexts();
     if (mprepared.size == size() && mprepared.title1 == h->logoLabel1Text &&
@@ -175,10 +163,12 @@ void BeamerCanvas::preparePiece(int preparation,
         });
 }
 
-beamerControl::beamerControl(QWidget *parent) : QWidget(parent)
+beamerControl::beamerControl(BeamerControlHolder &holder, const QList<QuestionPtr> &set,
+                             QWidget *parent)
+    : QWidget(parent), mholder(holder)
 {
     resize(300, 300);
-    beamerCanvas = new BeamerCanvas(this);
+    beamerCanvas = new BeamerCanvas(holder, set, this);
     beamerCanvas->setGeometry(0, 0, width(), height());
     Event_Open();
 }
@@ -190,16 +180,16 @@ beamerControl::~beamerControl()
 
 void beamerControl::Event_Open()
 {
-    if (BeamerControlHolder *h = holder(); h && !mregistered) {
-        h->beamerControls.append(this);
+    if (!mregistered) {
+        mholder.beamerControls.append(this);
         mregistered = true;
     }
 }
 
 void beamerControl::Event_Close()
 {
-    if (BeamerControlHolder *h = holder(); h && mregistered)
-        h->beamerControls.removeOne(this);
+    if (mregistered)
+        mholder.beamerControls.removeOne(this);
     mregistered = false;
 }
 

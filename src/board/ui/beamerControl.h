@@ -16,7 +16,9 @@ class BeamerCanvas : public QWidget
 public:
     static constexpr int prepareDelayMs = 150;
 
-    explicit BeamerCanvas(QWidget *parent = nullptr);
+    // Paints `holder`; prepares the multiplier texts of the questions in `set`.
+    BeamerCanvas(BeamerControlHolder &holder, const QList<QuestionPtr> &set,
+                 QWidget *parent = nullptr);
     const BoardRenderer &renderer() const { return mrenderer; }
 
     // A preview paints the board as the board window shows it: at that
@@ -38,6 +40,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    BeamerControlHolder &mholder;
+    const QList<QuestionPtr> &mset;
     void warmUp(int piece);
     void prepare();
     void preparePiece(int preparation, const std::shared_ptr<const BeamerControlHolder> &snapshot,
@@ -71,7 +75,8 @@ class beamerControl : public QWidget, public BoardView
     Q_OBJECT
 
 public:
-    explicit beamerControl(QWidget *parent = nullptr);
+    beamerControl(BeamerControlHolder &holder, const QList<QuestionPtr> &set,
+                  QWidget *parent = nullptr);
     ~beamerControl() override;
 
     // Registration with the board state; Event_Close may run more than once.
@@ -87,5 +92,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    BeamerControlHolder &mholder;
     bool mregistered = false;
 };

@@ -13,6 +13,7 @@
 #include "common/ui/ScreenRoom.h"
 #include "common/ui/TWListbox.h"
 #include "console/WindowBeside.h"
+#include "play/RoundFile.h"
 #include "play/ui/playControl.h"
 #include "questions/RowTexts.h"
 #include "remote/RemoteKeep.h"
@@ -56,6 +57,7 @@ MainWindow::MainWindow(const ConsoleServices &services, QWidget *parent)
 MainWindow::~MainWindow()
 {
     delete mremoteWindow; // before the play panel it follows
+    delete mbeamerWindow; // the board shows the set and the round of this console
 }
 
 void MainWindow::Layout()
@@ -209,8 +211,11 @@ void MainWindow::createPlayTab()
         mplayTab);
     named(playHintLabel, "playHintLabel");
     manchors.add(playHintLabel, {40, 88, 660, 20}, L | T);
-    playControl1 = new playControl(*mservices.sounds, mplayTab);
-    playControl1->setRoundFile(mservices.roundFile);
+    App &app = *App::instance();
+    auto *round = new Round(app, *app.beamerControlHolder(), this);
+    playControl1 = new playControl(*round, *mservices.sounds, mplayTab);
+    if (mservices.roundFile)
+        mservices.roundFile->follow(round);
     named(playControl1, "playControl1");
     playControl1->hide();
     manchors.add(playControl1, {20, 57, 1010, 550}, L | T | R | B);
@@ -329,7 +334,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    if (playControl1->showInProgress() &&
+    if (playControl1->round().showInProgress() &&
         !MessageBox::ask(this, u"Die Show läuft noch. Wirklich beenden?"_s, u"Beenden"_s,
                          u"Abbrechen"_s, false)) {
         event->ignore();
@@ -465,7 +470,8 @@ void MainWindow::playOpenWindow_Action()
 {
     if (mbeamerWindow)
         return;
-    auto *window = new BeamerWindow;
+    auto *window =
+        new BeamerWindow(*App::instance()->beamerControlHolder(), App::instance()->questions);
     setBeamerWindow(window);
     window->delegateMainWindow = this;
     connect(window, &BeamerWindow::boardResized, this, &MainWindow::boardSizeChanged);

@@ -4,7 +4,6 @@
 #include "board/BeamerControlHolder.h"
 #include "board/ui/beamerControl.h"
 #include "common/ui/TWListbox.h"
-#include "questions/App.h"
 #include "questions/NumberText.h"
 #include "questions/RowTexts.h"
 
@@ -24,24 +23,18 @@ using namespace Qt::Literals::StringLiterals;
 
 using enum Anchors::Edge;
 
-playControl::playControl(SoundLibrary &sounds, QWidget *parent) : QWidget(parent), msounds(sounds)
+playControl::playControl(Round &round, SoundLibrary &sounds, QWidget *parent)
+    : QWidget(parent), mround(round), msounds(sounds)
 {
     resize(designWidth, designHeight);
     createControls();
     createShortcuts();
     connectHandlers();
+    connectRound();
     updateUi(); // Event_Open
 }
 
-playControl::~playControl()
-{
-    setRoundFile(nullptr);
-}
-
-BeamerControlHolder &playControl::holder() const
-{
-    return *App::instance()->beamerControlHolder();
-}
+playControl::~playControl() = default;
 
 void playControl::createControls()
 {
@@ -112,7 +105,7 @@ void playControl::createControls()
     leftWrongTextField = field(u"0"_s, {96, 512, 44, 22});
     rightWrongButton = button(u"+1"_s, {172, 513, 60, 20}, L | B);
     rightWrongTextField = field(u"0"_s, {244, 512, 48, 22});
-    beamerControl1 = new beamerControl(this);
+    beamerControl1 = new beamerControl(round().board(), round().questions(), this);
     beamerControl1->beamerCanvas->setPreview(true);
     manchors.add(beamerControl1, {304, 322, 730, 212}, L | R | B);
 
@@ -192,22 +185,103 @@ void playControl::connectHandlers()
     connect(answersListbox, &TWListbox::cellAction, this, &playControl::answersListbox_CellAction);
     connect(answersListbox, &TWListbox::keyDown, this, &playControl::answersListbox_KeyDown);
 
+    connect(countPointsCheckbox, &QCheckBox::toggled, this,
+            [this](bool on) { mround.setCountsPoints(on); });
+
     // A field left with an unfinished number shows its value again.
-    const QList<std::pair<QLineEdit *, const qint64 *>> fields = {
-        {openPointsInput, &mopenPoints},
-        {leftPointsTextField, &mleftPoints},
-        {rightPointsTextField, &mrightPoints},
-        {leftWrongTextField, &mleftWrong},
-        {rightWrongTextField, &mrightWrong}};
-    for (const auto &[field, member] : fields) {
-        connect(field, &QLineEdit::editingFinished, this, [this, field = field, member = member] {
-            if (!NumberText::isUnfinished(field->text()))
-                return;
-            const bool isWrongCount = field == leftWrongTextField || field == rightWrongTextField;
-            field->setText(NumberText::decimal(
-                isWrongCount ? BeamerControlHolder::shownCrosses(*member) : *member));
+    for (Round::Value value : Round::values) {
+        connect(fieldOf(value), &QLineEdit::editingFinished, this, [this, value] {
+            if (NumberText::isUnfinished(fieldOf(value)->text()))
+                showValue(value);
         });
     }
+}
+
+void playControl::connectRound()
+{
+    connect(&mround, &Round::changed, this, &playControl::showRound);
+    connect(&mround, &Round::valueSet, this, &playControl::showValue);
+    connect(&mround, &Round::questionChanged, this, &playControl::showQuestion);
+    connect(&mround, &Round::questionPlayed, this,
+            [this](int row) { questionsListbox->rows()->restyleRow(row); });
+    connect(&mround, &Round::cueDue, this, [this](Round::Cue cue) { playSound(cueSound(cue)); });
+    connect(&mround, &Round::cuesStopped, this, &playControl::stopAllCues);
+    connect(&mround, &Round::multiplierShown, &answerShowTimer, qOverload<>(&QTimer::start));
+    connect(&mround, &Round::crossShown, &xTimer, qOverload<>(&QTimer::start));
+    connect(&mround, &Round::introStarted, this, &playControl::startIntroPictures);
+    connect(&mround, &Round::introCut, this, [this] {
+        // The music stops at once, the pictures at the next tick.
+        if (soundPlayer)
+            soundPlayer->stop();
+        introTimer.stepCounter = mround.introStep();
+        introWaitTimer_Action();
+    });
+}
+
+QLineEdit *playControl::fieldOf(Round::Value value) const
+{
+    switch (value) {
+    case Round::Value::OpenPoints:
+        return openPointsInput;
+    case Round::Value::LeftPoints:
+        return leftPointsTextField;
+    case Round::Value::RightPoints:
+        return rightPointsTextField;
+    case Round::Value::LeftWrong:
+        return leftWrongTextField;
+    case Round::Value::RightWrong:
+        return rightWrongTextField;
+    }
+    return nullptr;
+}
+
+void playControl::showValue(Round::Value value)
+{
+    // The field the host is typing an unfinished number into keeps it.
+    QLineEdit *field = fieldOf(value);
+    if (field == mtyping)
+        return;
+    const QString text = NumberText::decimal(mround.shown(value));
+    if (field->text() != text)
+        field->setText(text);
+}
+
+void playControl::showRound()
+{
+    const QList<AnswerPtr> &answers = mround.answerRows();
+    ListboxModel &marks = *answersListbox->rows();
+    for (int row = 0; row < marks.rowCount() && row < answers.size(); ++row) {
+        if (marks.cellCheck(row) != answers.at(row)->visible)
+            marks.setCellCheck(row, answers.at(row)->visible);
+    }
+    countPointsCheckbox->setChecked(mround.countsPoints());
+    questionsListbox->setEnabled(mround.questionsOpen());
+    answersListbox->setEnabled(mround.answersOpen());
+    introButton->setEnabled(mround.introAllowed());
+    introButton->setText(mround.introRunning() ? u"Intro stoppen"_s : u"Intro abspielen"_s);
+    if (!mround.introRunning() && introTimer.isActive()) {
+        introTimer.stop();
+        introTimer.stepCounter = 0;
+    }
+}
+
+void playControl::showQuestion()
+{
+    // One mark at most: the question's on the board.
+    ListboxModel &marks = *questionsListbox->rows();
+    const qint64 active = mround.questionIndex();
+    for (int r = 0; r < marks.rowCount(); ++r) {
+        if (marks.cellCheck(r) != (r == active))
+            marks.setCellCheck(r, r == active);
+    }
+    const QList<AnswerPtr> &answers = mround.answerRows();
+    if (answers.isEmpty()) {
+        answersListbox->removeAllRows();
+        return;
+    }
+    answersListbox->setRows(int(answers.size()), [this](int row, int column) {
+        return RowTexts::answer(mround.answerRows(), row, column);
+    });
 }
 
 void playControl::resizeEvent(QResizeEvent *event)
@@ -236,13 +310,10 @@ void playControl::updateUi()
 
 void playControl::refillQuestions()
 {
-    questionsListbox->setRows(int(App::instance()->questions.size()), [](int row, int column) {
-        return RowTexts::question(App::instance()->questions, row, column);
+    questionsListbox->setRows(int(mround.questions().size()), [this](int row, int column) {
+        return RowTexts::question(mround.questions(), row, column);
     });
-    if (mactiveQuestion)
-        mquestionIndex = App::instance()->questions.indexOf(mactiveQuestion);
-    // The positions the round file names may have moved.
-    recordRound();
+    mround.questionsRefilled();
 }
 
 void playControl::questionsListbox_CellAction(int row, int column)

@@ -4,9 +4,7 @@
 #include "board/Sound.h"
 #include "common/ui/Anchors.h"
 #include "play/Keys.h"
-#include "play/PlayedQuestions.h"
-#include "play/RoundState.h"
-#include "questions/Question.h"
+#include "play/Round.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -24,7 +22,6 @@ class QLineEdit;
 class QPushButton;
 class QShortcut;
 class QSlider;
-class RoundFile;
 class TWListbox;
 class beamerControl;
 
@@ -44,42 +41,33 @@ public:
     // The column of the two round lists that holds the marks.
     static constexpr int markColumn = 2;
 
-    explicit playControl(SoundLibrary &sounds, QWidget *parent = nullptr);
+    // A view of `round`: it shows the round's values in its controls,
+    // hands every click, key and typed number to the round, and plays the
+    // cues the round asks for.
+    playControl(Round &round, SoundLibrary &sounds, QWidget *parent = nullptr);
     ~playControl() override;
 
-    // Round values (scores, wrong answers, the active question). Each setter
-    // keeps the value, its field and the board in step.
-    qint64 openPoints() const { return mopenPoints; }
+    Round &round() const { return mround; }
+
+    // The round's values, as the panel shows them.
+    qint64 openPoints() const;
     void setOpenPoints(qint64 value);
-    qint64 leftPoints() const { return mleftPoints; }
+    qint64 leftPoints() const;
     void setLeftPoints(qint64 value);
-    qint64 rightPoints() const { return mrightPoints; }
+    qint64 rightPoints() const;
     void setRightPoints(qint64 value);
-    qint64 leftWrong() const { return mleftWrong; }
+    qint64 leftWrong() const;
     void setLeftWrong(qint64 value);
-    qint64 rightWrong() const { return mrightWrong; }
+    qint64 rightWrong() const;
     void setRightWrong(qint64 value);
-    qint64 questionIndex() const { return mquestionIndex; }
+    qint64 questionIndex() const;
     void setQuestionIndex(qint64 value);
-    // The question on the board, followed by object so that editing the set
-    // during a round never makes the round address another question.
-    const QuestionPtr &activeQuestion() const { return mactiveQuestion; }
 
     void answerWrong(qint64 count);
     void answerSelectionChanged(int row, int column);
     void questionSelectionChanged(int row, int column);
     void updateUi();
     void playSound(const std::shared_ptr<Sound> &sound);
-
-    // The round kept in `file` after every change from now on (none: not
-    // kept). The file must outlive the panel or be set back to none.
-    void setRoundFile(RoundFile *file);
-    // The round as it stands, and the round put back as it was: values,
-    // marks, the question on the board and the board's title lines.
-    RoundState roundState() const;
-    void restoreRound(const RoundState &state);
-    // Points anywhere or a question on the board: quitting would end a show.
-    bool showInProgress() const;
 
     // Opens the three cues ahead of their first use, so that the first
     // uncovered answer does not wait for the sound system.
@@ -122,18 +110,6 @@ public:
     // Stops the intro (as its button does) and every cue that sounds.
     void stopIntroAndCues();
     void stopAllCues();
-    // Whether the question has been on the board in this run.
-    bool isPlayed(const Question *question) const { return mplayed.isPlayed(question); }
-    // The answers list's rows: the answers of the question on the board.
-    const QList<AnswerPtr> &answerRows() const { return manswerRows; }
-
-    // A key's step for a remote control, run exactly as the key runs it
-    // (whatever has the focus). The refusal the console would show in a
-    // message box is returned instead of shown; empty when there was none.
-    QString runStep(Keys::Step step, int row = -1);
-    // Ticks "Aktiv" of question `row`, as "N" does for the next one; a row
-    // whose mark is set already is left alone.
-    QString pickQuestion(int row);
 
     QPointer<BeamerWindow> beamerWindow; // kept for the main window, not used here
     std::shared_ptr<Sound> soundPlayer;  // the cue started last
@@ -184,69 +160,39 @@ private:
 
     void createControls();
     void connectHandlers();
-    BeamerControlHolder &holder() const;
+    void connectRound();
     std::shared_ptr<Sound> cachedSound(CachedSound &cache, const QString &fileName);
+    std::shared_ptr<Sound> cueSound(Round::Cue cue);
 
-    // The setters' work; `showInField` is false while the host is still
-    // typing a number (a lone "-", or an empty field).
-    void storeOpenPoints(qint64 value, bool showInField);
-    void storeTotal(qint64 &member, QLineEdit *field, qint64 &boardField, qint64 value,
-                    bool showInField);
-    void storeWrong(qint64 &member, QLineEdit *field, qint64 &boardField, qint64 value,
-                    bool showInField);
-    // Hand entry: hands the field's number to `store`, and when the host
-    // leaves a field with an unfinished number, shows the value again.
-    void takeHandEntry(QLineEdit *field, const std::function<void(qint64, bool)> &store);
-    void takeTotalEntry(QLineEdit *field, qint64 &member, qint64 &boardField);
-    void takeWrongEntry(QLineEdit *field, qint64 &member, qint64 &boardField);
-    void awardTo(qint64 &total, void (playControl::*setter)(qint64));
-    void countWrong(qint64 wrong, void (playControl::*setter)(qint64));
+    // What the round holds, shown in the controls: after every change the
+    // numbers, the marks and which controls the host may use; after a
+    // question came or went, its answers.
+    void showRound();
+    void showQuestion();
+    QLineEdit *fieldOf(Round::Value value) const;
+    void showValue(Round::Value value);
+    void startIntroPictures();
+    // Hand entry: a lone "-" or an empty field is a number still being
+    // typed: it counts as 0, but the field keeps what the host typed.
+    void takeHandEntry(QLineEdit *field, const std::function<void(qint64)> &set);
     void toggleMarkOfSelectedRow(TWListbox *list, void (playControl::*changed)(int, int));
-    // Keeps the round in the round file; within a RoundChange only once, at
-    // its end, so that a file never holds half of one host action.
-    void recordRound();
-    struct RoundChange
-    {
-        explicit RoundChange(playControl &panel) : panel(panel) { ++panel.mroundChangeDepth; }
-        ~RoundChange()
-        {
-            if (--panel.mroundChangeDepth == 0)
-                panel.recordRound();
-        }
-        playControl &panel;
-    };
 
     // The keys of a round; each runs the handler of its control.
     void createShortcuts();
     void addShortcuts(QWidget *window);
     void runKeyStep(const Keys::Binding &binding);
     void doStep(Keys::Step step, int row);
-    void pickByKey(int row);
-    // A refusal: a message box, or the text for whoever runs a remote step.
+    // A refusal the console says: in a message box.
     void refuse(const QString &text);
-    QString catchingRefusal(const std::function<void()> &step);
     QPushButton *buttonFor(Keys::Step step) const; // the button a key presses, if any
     void toggleMarkByKey(TWListbox *list, int row, void (playControl::*changed)(int, int));
-    void nextQuestionByKey();
-    void markPlayed(const QuestionPtr &question);
 
+    Round &mround;
     SoundLibrary &msounds;
     CachedSound mintroSound;
     CachedSound mwrongSound;
     CachedSound mcorrectSound;
     Anchors manchors{QSize(designWidth, designHeight)};
-
-    qint64 mopenPoints = 0;
-    qint64 mleftPoints = 0;
-    qint64 mrightPoints = 0;
-    qint64 mleftWrong = 0;
-    qint64 mrightWrong = 0;
-    qint64 mquestionIndex = -1;
-    QuestionPtr mactiveQuestion;
-    QList<AnswerPtr> manswerRows; // the answers list's rows, in order
-    PlayedQuestions mplayed;
     QList<std::pair<QPointer<QShortcut>, Keys::Step>> mshortcuts;
-    RoundFile *mroundFile = nullptr;
-    int mroundChangeDepth = 0;
-    QString *mcaughtRefusal = nullptr; // while a remote step runs
+    QLineEdit *mtyping = nullptr; // the field with a number still being typed
 };

@@ -1,22 +1,18 @@
 // The sound cues and the two timed board effects.
 #include "playControl.h"
 
-#include "board/BeamerControlHolder.h"
-
 #include <QSlider>
 
 using namespace Qt::Literals::StringLiterals;
 
 void playControl::answerShowTimer_Action()
 {
-    // A question withdrawn within the pause leaves the board blank.
-    if (holder().state() == BeamerControlHolder::MultiplierScreen)
-        holder().setState(BeamerControlHolder::AnswerBoard);
+    mround.showAnswers();
 }
 
 void playControl::xTimer_Action()
 {
-    holder().setXMiddleWrongCount(-1);
+    mround.hideCross();
 }
 
 void playControl::playSound(const std::shared_ptr<Sound> &sound)
@@ -44,6 +40,19 @@ std::shared_ptr<Sound> playControl::cachedSound(CachedSound &cache, const QStrin
         cache.sound = msounds.open(fileName);
     }
     return cache.sound;
+}
+
+std::shared_ptr<Sound> playControl::cueSound(Round::Cue cue)
+{
+    switch (cue) {
+    case Round::Cue::Intro:
+        return Far_Away_Sting();
+    case Round::Cue::Wrong:
+        return FA_Wrong_Way_1_1();
+    case Round::Cue::Correct:
+        return LQ_Correct_Answer_01();
+    }
+    return {};
 }
 
 void playControl::preloadSounds()

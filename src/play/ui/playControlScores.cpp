@@ -1,171 +1,130 @@
-// The play panel's round values: open points, team totals, wrong answers.
+// The play panel's numbers: open points, team totals, wrong answers, each
+// handed to the round, which writes it back into its field.
 #include "playControl.h"
 
-#include "board/BeamerControlHolder.h"
-#include "common/ui/TWListbox.h"
-#include "questions/App.h"
 #include "questions/NumberText.h"
 
 #include <QLineEdit>
 
-namespace {
-void showNumber(QLineEdit *field, qint64 value)
-{
-    const QString text = NumberText::decimal(value);
-    if (field->text() != text)
-        field->setText(text);
-}
-} // namespace
+using enum Round::Side;
 
-void playControl::storeOpenPoints(qint64 value, bool showInField)
+qint64 playControl::openPoints() const
 {
-    mopenPoints = std::max<qint64>(value, 0);
-    if (showInField)
-        showNumber(openPointsInput, mopenPoints);
-    holder().openPoints = mopenPoints;
-    holder().repaint();
-    // While points are open no other question can be picked.
-    questionsListbox->setEnabled(mopenPoints == 0);
-}
-
-void playControl::storeTotal(qint64 &member, QLineEdit *field, qint64 &boardField, qint64 value,
-                             bool showInField)
-{
-    member = value;
-    if (showInField)
-        showNumber(field, value);
-    boardField = value;
-    holder().repaint();
-}
-
-void playControl::storeWrong(qint64 &member, QLineEdit *field, qint64 &boardField, qint64 value,
-                             bool showInField)
-{
-    member = value; // may go beyond 3; only three crosses are shown
-    const qint64 shown = BeamerControlHolder::shownCrosses(value);
-    if (showInField)
-        showNumber(field, shown);
-    boardField = shown;
-    holder().repaint();
+    return mround.openPoints();
 }
 
 void playControl::setOpenPoints(qint64 value)
 {
-    storeOpenPoints(value, true);
+    mround.setOpenPoints(value);
+}
+
+qint64 playControl::leftPoints() const
+{
+    return mround.points(Left);
 }
 
 void playControl::setLeftPoints(qint64 value)
 {
-    storeTotal(mleftPoints, leftPointsTextField, holder().leftPoints, value, true);
+    mround.setPoints(Left, value);
+}
+
+qint64 playControl::rightPoints() const
+{
+    return mround.points(Right);
 }
 
 void playControl::setRightPoints(qint64 value)
 {
-    storeTotal(mrightPoints, rightPointsTextField, holder().rightPoints, value, true);
+    mround.setPoints(Right, value);
+}
+
+qint64 playControl::leftWrong() const
+{
+    return mround.wrongAnswers(Left);
 }
 
 void playControl::setLeftWrong(qint64 value)
 {
-    storeWrong(mleftWrong, leftWrongTextField, holder().leftWrong, value, true);
+    mround.setWrongAnswers(Left, value);
+}
+
+qint64 playControl::rightWrong() const
+{
+    return mround.wrongAnswers(Right);
 }
 
 void playControl::setRightWrong(qint64 value)
 {
-    storeWrong(mrightWrong, rightWrongTextField, holder().rightWrong, value, true);
+    mround.setWrongAnswers(Right, value);
+}
+
+qint64 playControl::questionIndex() const
+{
+    return mround.questionIndex();
 }
 
 void playControl::setQuestionIndex(qint64 value)
 {
-    mquestionIndex = value;
-    mactiveQuestion = App::instance()->questionAt(value);
-    recordRound();
+    mround.setQuestionIndex(value);
 }
 
 void playControl::answerWrong(qint64 count)
 {
-    playSound(FA_Wrong_Way_1_1());
-    holder().setXMiddleWrongCount(count);
-    xTimer.start(); // a new wrong answer restarts the second
-}
-
-void playControl::countWrong(qint64 wrong, void (playControl::*setter)(qint64))
-{
-    (this->*setter)(NumberText::saturatingAdd(wrong, 1));
+    mround.answerWrong(count);
 }
 
 void playControl::leftWrongButton_Action()
 {
-    countWrong(mleftWrong, &playControl::setLeftWrong);
-    answerWrong(mleftWrong);
+    mround.wrong(Left);
 }
 
 void playControl::rightWrongButton_Action()
 {
-    countWrong(mrightWrong, &playControl::setRightWrong);
-    answerWrong(mrightWrong);
-}
-
-void playControl::awardTo(qint64 &total, void (playControl::*setter)(qint64))
-{
-    const RoundChange change(*this); // never the points twice in the file
-    (this->*setter)(NumberText::saturatingAdd(total, mopenPoints));
-    setOpenPoints(0);
+    mround.wrong(Right);
 }
 
 void playControl::leftPointsAdd_Action()
 {
-    awardTo(mleftPoints, &playControl::setLeftPoints);
+    mround.award(Left);
 }
 
 void playControl::rightPointsAdd_Action()
 {
-    awardTo(mrightPoints, &playControl::setRightPoints);
+    mround.award(Right);
 }
 
-void playControl::takeHandEntry(QLineEdit *field, const std::function<void(qint64, bool)> &store)
+void playControl::takeHandEntry(QLineEdit *field, const std::function<void(qint64)> &set)
 {
     // A lone "-" or an empty field is a number still being typed: it counts
     // as 0, but the field keeps what the host typed.
     const QString text = field->text();
-    if (NumberText::isUnfinished(text))
-        store(0, false);
-    else
-        store(NumberText::lenientInt64(text), true);
+    const bool unfinished = NumberText::isUnfinished(text);
+    QLineEdit *outer = std::exchange(mtyping, unfinished ? field : nullptr);
+    set(unfinished ? 0 : NumberText::lenientInt64(text));
+    mtyping = outer;
 }
 
 void playControl::openPointsInput_TextChange()
 {
-    takeHandEntry(openPointsInput, [this](qint64 v, bool show) { storeOpenPoints(v, show); });
+    takeHandEntry(openPointsInput, [this](qint64 v) { setOpenPoints(v); });
 }
 
 void playControl::leftPointsTextField_TextChange()
 {
-    takeTotalEntry(leftPointsTextField, mleftPoints, holder().leftPoints);
+    takeHandEntry(leftPointsTextField, [this](qint64 v) { setLeftPoints(v); });
 }
 
 void playControl::rightPointsTextField_TextChange()
 {
-    takeTotalEntry(rightPointsTextField, mrightPoints, holder().rightPoints);
+    takeHandEntry(rightPointsTextField, [this](qint64 v) { setRightPoints(v); });
 }
 
 void playControl::leftWrongTextField_TextChange()
 {
-    takeWrongEntry(leftWrongTextField, mleftWrong, holder().leftWrong);
+    takeHandEntry(leftWrongTextField, [this](qint64 v) { setLeftWrong(v); });
 }
 
 void playControl::rightWrongTextField_TextChange()
 {
-    takeWrongEntry(rightWrongTextField, mrightWrong, holder().rightWrong);
-}
-
-void playControl::takeTotalEntry(QLineEdit *field, qint64 &member, qint64 &boardField)
-{
-    takeHandEntry(field,
-                  [&](qint64 v, bool show) { storeTotal(member, field, boardField, v, show); });
-}
-
-void playControl::takeWrongEntry(QLineEdit *field, qint64 &member, qint64 &boardField)
-{
-    takeHandEntry(field,
-                  [&](qint64 v, bool show) { storeWrong(member, field, boardField, v, show); });
+    takeHandEntry(rightWrongTextField, [this](qint64 v) { setRightWrong(v); });
 }

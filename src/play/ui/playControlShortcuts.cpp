@@ -4,7 +4,6 @@
 
 #include "common/ui/MessageBox.h"
 #include "common/ui/TWListbox.h"
-#include "questions/App.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -41,8 +40,8 @@ void playControl::createShortcuts()
 
     questionsListbox->rows()->setRowDone(
         [this](int row) {
-            const auto &questions = App::instance()->questions;
-            return row < questions.size() && mplayed.isPlayed(questions.at(row).get());
+            const auto &questions = mround.questions();
+            return row < questions.size() && mround.isPlayed(questions.at(row).get());
         },
         u"gespielt"_s);
 }
@@ -96,47 +95,31 @@ void playControl::runKeyStep(const Keys::Binding &binding)
 
 void playControl::doStep(Keys::Step step, int row)
 {
-    if (QPushButton *button = buttonFor(step)) {
-        button->click(); // nothing while the button is disabled
+    // The round says whether the step runs; the console says only the
+    // refusal about open points, the others show as disabled controls.
+    if (const QString why = mround.whyNot(step, row); !why.isEmpty()) {
+        if (why == Round::pointsOpen())
+            refuse(why);
         return;
     }
-    if (step == Keys::Step::Answer && answersListbox->isEnabled())
+    // Otherwise the key does what its control does, selection included.
+    if (QPushButton *button = buttonFor(step))
+        button->click();
+    else if (step == Keys::Step::Answer)
         toggleMarkByKey(answersListbox, row, &playControl::answerSelectionChanged);
     else if (step == Keys::Step::NextQuestion)
-        nextQuestionByKey();
+        toggleMarkByKey(questionsListbox, mround.nextUnplayed(),
+                        &playControl::questionSelectionChanged);
     else if (step == Keys::Step::Stop)
         stopIntroAndCues();
 }
 
-QString playControl::runStep(Keys::Step step, int row)
-{
-    return catchingRefusal([&] { doStep(step, row); });
-}
-
-QString playControl::pickQuestion(int row)
-{
-    return catchingRefusal([&] {
-        if (row >= 0 && row < questionsListbox->rowCount() &&
-            !questionsListbox->rows()->cellCheck(row))
-            pickByKey(row);
-    });
-}
-
-QString playControl::catchingRefusal(const std::function<void()> &step)
-{
-    QString refusal;
-    QString *outer = std::exchange(mcaughtRefusal, &refusal);
-    step();
-    mcaughtRefusal = outer;
-    return refusal;
-}
-
 void playControl::refuse(const QString &text)
 {
-    if (mcaughtRefusal)
-        *mcaughtRefusal = text;
-    else
-        MessageBox::show(this, text);
+    // The console names its own controls.
+    MessageBox::show(this, text == Round::pointsOpen()
+                               ? text + u" Bitte verteilen oder Punkte resetten."_s
+                               : text);
 }
 
 QPushButton *playControl::buttonFor(Keys::Step step) const
@@ -168,32 +151,7 @@ void playControl::toggleMarkByKey(TWListbox *list, int row, void (playControl::*
     toggleMarkOfSelectedRow(list, changed);
 }
 
-void playControl::nextQuestionByKey()
-{
-    pickByKey(mplayed.nextUnplayed(App::instance()->questions));
-}
-
-void playControl::pickByKey(int row)
-{
-    if (introTimer.isActive())
-        return; // the intro holds the lists
-    // A question just picked is withdrawn first ("Z"); with points open the
-    // pick goes to its handler all the same, which refuses it with its
-    // message.
-    if (!questionsListbox->isEnabled() && mopenPoints <= 0)
-        return;
-    toggleMarkByKey(questionsListbox, row, &playControl::questionSelectionChanged);
-}
-
-void playControl::markPlayed(const QuestionPtr &question)
-{
-    mplayed.markPlayed(question);
-    questionsListbox->rows()->restyleRow(int(App::instance()->questions.indexOf(question)));
-}
-
 void playControl::stopIntroAndCues()
 {
-    if (introTimer.isActive())
-        introButton_Action();
-    stopAllCues();
+    mround.stop();
 }

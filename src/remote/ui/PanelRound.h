@@ -1,22 +1,22 @@
 #pragma once
 
-#include "board/BoardView.h"
 #include "remote/RemoteRound.h"
 
 #include <QObject>
 
-class playControl;
+class QWidget;
+class Round;
 
-// The round of the console's play panel as the remote control sees it. It
-// runs a phone's step through the panel's own step of that key, and follows
-// the board like a board view does, so that every change reaches the phones.
-class PanelRound : public QObject, public RemoteRound, private BoardView
+// The console's round as the remote control sees it: a phone's step runs on
+// the round as the console's key does, and every change of the round, of
+// the question list or of the board window's presence reaches the phones.
+class PanelRound : public QObject, public RemoteRound
 {
     Q_OBJECT
 
 public:
-    explicit PanelRound(playControl &panel, QObject *parent = nullptr);
-    ~PanelRound() override;
+    // `panel` is the play panel, which shows while the board window is open.
+    PanelRound(Round &round, QWidget &panel, QObject *parent = nullptr);
 
     RoundView view() const override;
     QString run(const RemoteCommand &command) override;
@@ -25,11 +25,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void requestRepaint() override;
-    // Why the step will do nothing, in the words the phone shows; empty
-    // when it will do something or its handler says why not itself.
-    QString whyNot(const RemoteCommand &command) const;
+    void tellChanged();
     static QString forThePhone(const QString &refusal);
 
-    playControl &mpanel;
+    Round &mround;
+    QWidget &mpanel;
 };

@@ -2,6 +2,7 @@
 
 #include "PanelRound.h"
 #include "QrCodeWidget.h"
+#include "play/ui/playControl.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -84,7 +85,8 @@ private:
 RemoteWindow::RemoteWindow(playControl &panel, AddressList addresses, const QString &keepFile,
                            QWidget *parent)
     : QWidget(parent, Qt::Window), maddresses(std::move(addresses)),
-      mround(std::make_unique<PanelRound>(panel)), mserver(std::make_unique<RemoteServer>(*mround))
+      mround(std::make_unique<PanelRound>(panel.round(), panel)),
+      mserver(std::make_unique<RemoteServer>(*mround))
 {
     mserver->setKeepFile(keepFile);
     setObjectName(u"remoteWindow"_s);
