@@ -18,8 +18,7 @@ constexpr qint64 plainSteps = 5;
 
 Round::Round(App &set, BeamerControlHolder &board, QObject *parent)
     : QObject(parent), mset(set), mboard(board)
-{
-}
+{}
 
 const QList<QuestionPtr> &Round::questions() const
 {

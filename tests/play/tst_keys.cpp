@@ -3,9 +3,11 @@
 #include "ConsoleFixture.h"
 #include "ModalAnswerer.h"
 #include "RoundLine.h"
+#include "RoundRules.h"
 #include "board/ui/BeamerWindow.h"
 #include "play/RoundState.h"
 #include "play/ui/playControl.h"
+#include "remote/ui/PanelRound.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -523,6 +525,68 @@ private slots:
         }
         for (int h : hidden)
             QVERIFY2(h > pictures / 4 && h < pictures * 3 / 4, qPrintable(QString::number(h)));
+    }
+
+    // The round's rules hold alike for the console's keys (or, for a pick,
+    // the mouse) and for the phone: the same refusal, the same round after.
+    void rulesAlikeForKeysMouseAndPhone_data()
+    {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < RoundRules::cases().size(); ++i)
+            QTest::newRow(RoundRules::cases().at(i).name) << i;
+    }
+
+    void rulesAlikeForKeysMouseAndPhone()
+    {
+        QFETCH(int, index);
+        const RoundRules::Case &c = RoundRules::cases().at(index);
+        const auto setUp = [&](KeyConsole &console) {
+            Round &round = console.p.round();
+            for (const RoundRules::Step &step : c.setup) {
+                const QString refusal = step.kind == RoundRules::Step::Kind::Pick
+                                            ? round.runPick(step.row)
+                                            : round.run(step.key, step.row);
+                QVERIFY(refusal.isEmpty());
+            }
+        };
+        const bool pick = c.step.kind == RoundRules::Step::Kind::Pick;
+        {
+            KeyConsole console;
+            setUp(console);
+            ModalAnswerer answerer;
+            bool tried = true;
+            if (!pick) {
+                const auto binding =
+                    std::find_if(Keys::bindings().cbegin(), Keys::bindings().cend(),
+                                 [&](const Keys::Binding &b) {
+                                     return b.step == c.step.key && b.row == c.step.row;
+                                 });
+                QVERIFY(binding != Keys::bindings().cend());
+                console.press(binding->key[0].toCombined());
+            } else if (console.p.questionsListbox->isEnabled() &&
+                       c.step.row < console.p.questionsListbox->rowCount()) {
+                clickMark(*console.p.questionsListbox->rows(), c.step.row);
+            } else {
+                QVERIFY(!c.refusal.isEmpty()); // the mouse cannot even try
+                tried = false;
+            }
+            QCOMPARE(RoundRules::line(console.p.round()), QString::fromUtf8(c.after));
+            QTest::qWait(20); // a refusal's box is answered within a few milliseconds
+            QCOMPARE(answerer.texts.size(), tried && c.refusal == Round::pointsOpen() ? 1 : 0);
+        }
+        KeyConsole console;
+        setUp(console);
+        PanelRound phone(console.p.round(), console.p);
+        RemoteCommand command;
+        command.kind = pick ? RemoteCommand::Kind::Pick : RemoteCommand::Kind::Key;
+        command.step = c.step.key;
+        command.row = c.step.row;
+        const QString told = phone.run(command);
+        QCOMPARE(RoundRules::line(console.p.round()), QString::fromUtf8(c.after));
+        if (c.refusal == Round::pointsOpen())
+            QVERIFY(told.startsWith(c.refusal + u" Tippe zuerst"_s));
+        else
+            QCOMPARE(told, c.refusal);
     }
 };
 

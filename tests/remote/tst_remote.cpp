@@ -81,6 +81,9 @@ private slots:
         auto second = c.admittedPhone();
         QVERIFY(second);
         QCOMPARE(c.w->remoteStatusLabel->text(), u"Fernbedienung: 2 Telefone"_s);
+        // The phones follow the round, not the board: the board's views are
+        // the board window and the panel's copy only.
+        QCOMPARE(c.holder().beamerControls.size(), 2);
 
         // Closing the window keeps the remote; the menu brings it back.
         r.close();
