@@ -7,8 +7,8 @@
 #include "common/ui/TWListbox.h"
 #include "console/ui/MainWindow.h"
 #include "console/ui/QuestionFileActions.h"
+#include "files/BackgroundWriter.h"
 #include "questions/App.h"
-#include "questions/BackgroundWriter.h"
 #include "survey/ui/SurveyWindow.h"
 
 #include <QApplication>

@@ -88,7 +88,7 @@ double restoreToBoardPaintedMs(QApplication &application)
     QFile place(KeptBoardPlace::pathIn(folder.path()));
     if (!round.open(QIODevice::WriteOnly) || !place.open(QIODevice::WriteOnly))
         return -1;
-    round.write(RoundStateFile::toBytes(state));
+    round.write(state.bytes());
     place.write(KeptBoardPlace::toBytes({u"Projektor"_s, true}));
     round.close();
     place.close();

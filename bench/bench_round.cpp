@@ -7,10 +7,11 @@
 #include "board/ui/PcmSoundLibrary.h"
 #include "board/ui/beamerControl.h"
 #include "common/ui/TWListbox.h"
+#include "files/AtomicFile.h"
+#include "files/BackgroundWriter.h"
 #include "play/RoundFile.h"
 #include "play/ui/playControl.h"
 #include "questions/App.h"
-#include "questions/BackgroundWriter.h"
 #include "questions/QuestionSetFile.h"
 
 #include <QApplication>
@@ -100,7 +101,7 @@ int main(int argc, char *argv[])
     {
         BackgroundWriter writer([](const QString &path, const QByteArray &bytes) {
             std::this_thread::sleep_for(std::chrono::milliseconds(600));
-            return QuestionSetFile::writeAtomically(path, bytes);
+            return AtomicFile::write(path, bytes);
         });
         RoundFile round(show.folder.path(), nullptr, &writer);
         round.startRecording();

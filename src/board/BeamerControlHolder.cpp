@@ -1,7 +1,7 @@
 #include "BeamerControlHolder.h"
 
+#include "files/NumberText.h"
 #include "questions/App.h"
-#include "questions/NumberText.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "BoardRenderer.h"
 
 #include "BeamerControlHolder.h"
-#include "questions/NumberText.h"
+#include "files/NumberText.h"
 #include "questions/QuestionRules.h"
 
 #include <QFontMetricsF>

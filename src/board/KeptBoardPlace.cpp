@@ -1,7 +1,7 @@
 #include "KeptBoardPlace.h"
 
-#include "questions/ChosenFile.h"
-#include "questions/Json.h"
+#include "files/ChosenFile.h"
+#include "files/Json.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

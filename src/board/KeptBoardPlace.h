@@ -1,6 +1,6 @@
 #pragma once
 
-#include "questions/UpToDateFile.h"
+#include "files/UpToDateFile.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,7 @@
 #include "BackgroundWriter.h"
 
-#include "QuestionSetFile.h"
+#include "AtomicFile.h"
+#include "files/AtomicFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -8,7 +9,7 @@
 #include <chrono>
 
 BackgroundWriter::BackgroundWriter(WriteFunction write, QObject *parent)
-    : QObject(parent), mwrite(write ? std::move(write) : &QuestionSetFile::writeAtomically)
+    : QObject(parent), mwrite(write ? std::move(write) : &AtomicFile::write)
 {
     mthread = std::thread([this] { run(); });
 }
@@ -83,7 +84,7 @@ void BackgroundWriter::run()
         } else {
             const bool saved = mwrite(job.path, job.bytes);
             const QString reason =
-                saved ? QString() : QuestionSetFile::writeFailureReason(job.path, job.bytes.size());
+                saved ? QString() : AtomicFile::writeFailureReason(job.path, job.bytes.size());
             QMetaObject::invokeMethod(
                 this, [this, path = job.path, saved, reason] { emit written(path, saved, reason); },
                 Qt::QueuedConnection);

@@ -1,3 +1,4 @@
+#include "files/AtomicFile.h"
 #pragma once
 
 #include <QByteArray>
@@ -15,7 +16,7 @@
 // board. Jobs run in the order they were given; a job for a file that is
 // still waiting is replaced by a newer one for the same file, since only
 // the newest bytes matter, so the last state given always lands. Each
-// write is atomic (QuestionSetFile::writeAtomically): a crash leaves the
+// write is atomic (AtomicFile::write): a crash leaves the
 // last completed one. Destroying the writer waits for every job given.
 class BackgroundWriter : public QObject
 {
@@ -25,7 +26,7 @@ public:
     // Writes `bytes` to `path`; true when they are stored.
     using WriteFunction = std::function<bool(const QString &path, const QByteArray &bytes)>;
 
-    // `write` is QuestionSetFile::writeAtomically unless a test or a
+    // `write` is AtomicFile::write unless a test or a
     // benchmark passes a slower or failing one.
     explicit BackgroundWriter(WriteFunction write = {}, QObject *parent = nullptr);
     ~BackgroundWriter() override;

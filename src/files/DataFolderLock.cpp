@@ -1,7 +1,8 @@
 #include "DataFolderLock.h"
 
+#include "AtomicFile.h"
 #include "ChosenFile.h"
-#include "QuestionSetFile.h"
+#include "files/AtomicFile.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -225,7 +226,7 @@ QStringList DataFolderLock::removeLeftoverTemporaryFiles() const
     const QDir dir(mfolder);
     const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : names) {
-        if (!QuestionSetFile::isTemporaryFileName(name))
+        if (!AtomicFile::isTemporaryFileName(name))
             continue;
         const QFileInfo info(dir.filePath(name));
         if (info.isSymLink() || !info.isFile())

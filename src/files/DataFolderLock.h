@@ -1,3 +1,4 @@
+#include "files/AtomicFile.h"
 #pragma once
 
 #include <QLocalServer>
@@ -63,7 +64,7 @@ public:
     Holder holder() const;
 
     // Removes the temporary files of saves that were killed before they
-    // could finish (QuestionSetFile::isTemporaryFileName), and nothing else.
+    // could finish (AtomicFile::isTemporaryFileName), and nothing else.
     // Only with the lock held, so no running save can lose its file.
     // Returns the names removed.
     QStringList removeLeftoverTemporaryFiles() const;

@@ -1,7 +1,8 @@
 #include "KeptFiles.h"
 
+#include "AtomicFile.h"
 #include "ChosenFile.h"
-#include "QuestionSetFile.h"
+#include "files/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,11 +64,11 @@ QString earlierKeptFile(const QString &path, QLatin1StringView tag)
             identity.inode == originalIdentity.inode)
             return candidate.filePath();
         if (!originalBytes)
-            originalBytes = readChosenFile(path, QuestionSetFile::maxFileSize);
+            originalBytes = readChosenFile(path, AtomicFile::maxFileBytes);
         if (originalBytes->status != ChosenFile::Status::Read)
             return {};
         const ChosenFile candidateBytes =
-            readChosenFile(candidate.filePath(), QuestionSetFile::maxFileSize);
+            readChosenFile(candidate.filePath(), AtomicFile::maxFileBytes);
         if (candidateBytes.status == ChosenFile::Status::Read &&
             candidateBytes.bytes == originalBytes->bytes)
             return candidate.filePath();
@@ -86,15 +87,14 @@ QString keep(const QString &path, QLatin1StringView tag, const QDateTime &now, b
     if (kept.isEmpty())
         return {};
     // A copy of its own, on disk before it gets its name.
-    const ChosenFile original = readChosenFile(path, QuestionSetFile::maxFileSize);
-    if (original.status == ChosenFile::Status::Read &&
-        QuestionSetFile::writeAtomically(kept, original.bytes))
+    const ChosenFile original = readChosenFile(path, AtomicFile::maxFileBytes);
+    if (original.status == ChosenFile::Status::Read && AtomicFile::write(kept, original.bytes))
         return kept;
     // No room for a copy (a full disk, a file too large to read): a second
     // name of the same file, of the file a link points to, never the link.
     if (::linkat(AT_FDCWD, QFile::encodeName(path).constData(), AT_FDCWD,
                  QFile::encodeName(kept).constData(), AT_SYMLINK_FOLLOW) == 0) {
-        QuestionSetFile::syncFolder(QFileInfo(path).absolutePath());
+        AtomicFile::syncFolder(QFileInfo(path).absolutePath());
         return kept;
     }
     return {};
@@ -106,9 +106,9 @@ QString keepBytes(const QString &path, QLatin1StringView tag, const QDateTime &n
     const QString kept = nameAside(path, tag, now);
     if (kept.isEmpty())
         return {};
-    if (QuestionSetFile::writeAtomically(kept, bytes))
+    if (AtomicFile::write(kept, bytes))
         return kept;
-    const ChosenFile original = readChosenFile(path, QuestionSetFile::maxFileSize);
+    const ChosenFile original = readChosenFile(path, AtomicFile::maxFileBytes);
     if (original.status != ChosenFile::Status::Read || original.bytes != bytes)
         return {};
     return keep(path, tag, now);

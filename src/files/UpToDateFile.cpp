@@ -1,7 +1,8 @@
 #include "UpToDateFile.h"
 
+#include "AtomicFile.h"
 #include "BackgroundWriter.h"
-#include "QuestionSetFile.h"
+#include "files/AtomicFile.h"
 
 UpToDateFile::UpToDateFile(QString path, BackgroundWriter *writer, Outcome outcome)
     : mpath(std::move(path)), mwriter(writer), moutcome(std::move(outcome))
@@ -33,10 +34,9 @@ bool UpToDateFile::write(const QByteArray &bytes)
         mheld = bytes;
         return true;
     }
-    const bool saved = QuestionSetFile::writeAtomically(mpath, bytes);
+    const bool saved = AtomicFile::write(mpath, bytes);
     mheld = saved ? bytes : QByteArray();
     if (moutcome)
-        moutcome(saved,
-                 saved ? QString() : QuestionSetFile::writeFailureReason(mpath, bytes.size()));
+        moutcome(saved, saved ? QString() : AtomicFile::writeFailureReason(mpath, bytes.size()));
     return saved;
 }

@@ -1,9 +1,9 @@
 #include "Round.h"
 
 #include "board/BeamerControlHolder.h"
+#include "files/NumberText.h"
 #include "play/ScrambledTitle.h"
 #include "questions/App.h"
-#include "questions/NumberText.h"
 
 #include <QRandomGenerator>
 

@@ -1,9 +1,9 @@
 #include "RoundFile.h"
 
+#include "files/BackgroundWriter.h"
+#include "files/ChosenFile.h"
+#include "files/KeptFiles.h"
 #include "play/Round.h"
-#include "questions/BackgroundWriter.h"
-#include "questions/ChosenFile.h"
-#include "questions/KeptFiles.h"
 #include "questions/SaveStatus.h"
 
 #include <QFile>
@@ -47,11 +47,11 @@ std::optional<RoundState> RoundFile::takeLeftover(const QDateTime &now)
     mmayExist = true;
 
     std::optional<RoundState> state;
-    const ChosenFile file = readChosenFile(path, RoundStateFile::maxFileSize);
+    const ChosenFile file = readChosenFile(path, RoundState::maxBytes);
     if (file.status == ChosenFile::Status::Read)
-        state = RoundStateFile::parse(file.bytes);
+        state = RoundState::fromBytes(file.bytes);
     if (state) {
-        mfile.setHeld(RoundStateFile::toBytes(*state));
+        mfile.setHeld(state->bytes());
         return state;
     }
 
@@ -73,7 +73,7 @@ bool RoundFile::record(const RoundState &state)
         return true;
     }
     mmayExist = true;
-    return mfile.write(RoundStateFile::toBytes(state));
+    return mfile.write(state.bytes());
 }
 
 void RoundFile::waitForWrites()

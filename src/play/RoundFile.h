@@ -1,7 +1,7 @@
 #pragma once
 
 #include "RoundState.h"
-#include "questions/UpToDateFile.h"
+#include "files/UpToDateFile.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "RoundState.h"
 
-#include "questions/Json.h"
+#include "files/Json.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,10 +15,9 @@ bool RoundState::isEmpty() const
            playedQuestions.isEmpty();
 }
 
-namespace RoundStateFile {
-
-QByteArray toBytes(const RoundState &state)
+QByteArray RoundState::bytes() const
 {
+    const RoundState &state = *this;
     JsonArray visible;
     for (qint64 position : state.visibleAnswers)
         visible.append(position);
@@ -58,9 +57,9 @@ std::optional<qint64> wholeNumber(const QJsonValue &value)
 }
 } // namespace
 
-std::optional<RoundState> parse(const QByteArray &bytes)
+std::optional<RoundState> RoundState::fromBytes(const QByteArray &bytes)
 {
-    if (bytes.size() > maxFileSize)
+    if (bytes.size() > maxBytes)
         return std::nullopt;
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
@@ -111,5 +110,3 @@ std::optional<RoundState> parse(const QByteArray &bytes)
     }
     return state;
 }
-
-} // namespace RoundStateFile

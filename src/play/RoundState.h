@@ -33,21 +33,14 @@ struct RoundState
     // played and a blank board.
     bool isEmpty() const;
 
+    // The bytes of round.json: compact JSON, members in a fixed order.
+    QByteArray bytes() const;
+    // The state in `bytes`, or nothing when they are not a round file: not a
+    // JSON object, a member missing or of the wrong type, a number that is
+    // not a whole 64-bit number.
+    static std::optional<RoundState> fromBytes(const QByteArray &bytes);
+    // A round file is a few hundred bytes; anything much larger is not one.
+    static constexpr qint64 maxBytes = 64 * 1024;
+
     bool operator==(const RoundState &) const = default;
 };
-
-// The bytes of round.json.
-namespace RoundStateFile {
-
-// A round file is a few hundred bytes; anything much larger is not one.
-inline constexpr qint64 maxFileSize = 64 * 1024;
-
-// Compact JSON, members in a fixed order.
-QByteArray toBytes(const RoundState &state);
-
-// The state in `bytes`, or nothing when they are not a round file: not a
-// JSON object, a member missing or of the wrong type, a number that is not
-// a whole 64-bit number.
-std::optional<RoundState> parse(const QByteArray &bytes);
-
-} // namespace RoundStateFile

@@ -1,11 +1,12 @@
 #include "App.h"
 
-#include "BackgroundWriter.h"
 #include "BuildConfig.h"
 #include "DefaultQuestionSet.h"
-#include "KeptFiles.h"
 #include "QuestionRules.h"
 #include "QuestionSetFile.h"
+#include "files/AtomicFile.h"
+#include "files/BackgroundWriter.h"
+#include "files/KeptFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,7 +73,7 @@ void App::load()
     if (!QFileInfo::exists(path)) {
         // The built-in text is already in the writer's layout.
         QDir().mkpath(mdataFolder);
-        const bool written = QuestionSetFile::writeAtomically(path, defaultQuestionSetText());
+        const bool written = AtomicFile::write(path, defaultQuestionSetText());
         tellOfKeptFilesWithoutSet(written);
     }
 
@@ -172,7 +173,7 @@ QString App::writeUnstoredSetAside(const QDateTime &now)
     for (const QString &folder : {mdataFolder, QDir::homePath()}) {
         const QString path =
             KeptFiles::nameAside(folder + u"/database.dat"_s, KeptFiles::unsavedTag, now);
-        if (!path.isEmpty() && QuestionSetFile::writeAtomically(path, bytes))
+        if (!path.isEmpty() && AtomicFile::write(path, bytes))
             return path;
     }
     return {};
@@ -230,8 +231,8 @@ bool App::writeFile(const QByteArray &bytes)
         mwriter->write(path, bytes);
         return true;
     }
-    if (!QDir().mkpath(mdataFolder) || !QuestionSetFile::writeAtomically(path, bytes)) {
-        msaveStatus.reportFailure(path, QuestionSetFile::writeFailureReason(path, bytes.size()));
+    if (!QDir().mkpath(mdataFolder) || !AtomicFile::write(path, bytes)) {
+        msaveStatus.reportFailure(path, AtomicFile::writeFailureReason(path, bytes.size()));
         munstoredChanges = munstoredChanges || !mloading;
         mstoredBytes.clear();
         return false;

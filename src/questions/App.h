@@ -1,9 +1,9 @@
 #pragma once
 
 #include "DefaultQuestionSet.h"
-#include "Json.h"
 #include "Question.h"
 #include "SaveStatus.h"
+#include "files/Json.h"
 
 #include <QDateTime>
 #include <QList>

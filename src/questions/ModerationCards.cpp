@@ -1,7 +1,7 @@
 #include "ModerationCards.h"
 
-#include "NumberText.h"
 #include "QuestionRules.h"
+#include "files/NumberText.h"
 
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>

@@ -1,6 +1,6 @@
 #include "Question.h"
 
-#include "NumberText.h"
+#include "files/NumberText.h"
 
 #include <QJsonArray>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Json.h"
+#include "files/Json.h"
 
 #include <QJsonObject>
 #include <QList>

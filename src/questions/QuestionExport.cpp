@@ -1,9 +1,10 @@
 #include "QuestionExport.h"
 
 #include "CsvReader.h"
-#include "NumberText.h"
 #include "QuestionRules.h"
 #include "QuestionSetFile.h"
+#include "files/AtomicFile.h"
+#include "files/NumberText.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -38,7 +39,7 @@ QByteArray toJson(const QList<QuestionPtr> &questions, const QString &gameName1,
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
-    return QuestionSetFile::writeAtomically(path, bytes);
+    return AtomicFile::write(path, bytes);
 }
 
 } // namespace QuestionExport

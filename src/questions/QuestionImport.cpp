@@ -1,11 +1,11 @@
 #include "QuestionImport.h"
 
 #include "App.h"
-#include "ChosenFile.h"
 #include "CsvReader.h"
 #include "IncomingText.h"
-#include "KeptFiles.h"
 #include "QuestionRules.h"
+#include "files/ChosenFile.h"
+#include "files/KeptFiles.h"
 
 #include <QFileInfo>
 

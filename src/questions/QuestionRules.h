@@ -1,5 +1,7 @@
 #pragma once
 
+#include "files/AtomicFile.h"
+
 #include <QString>
 
 // What a question and an answer must be before they join the set, and how
@@ -38,7 +40,7 @@ inline constexpr qsizetype maxCaptionLength = 500;
 // The question set's file: larger files are not read, and the program never
 // writes one. A real set is a few hundred KiB, and even thousands of
 // questions typed in the editor stay far below.
-inline constexpr qint64 maxSetFileBytes = 128 * 1024 * 1024;
+inline constexpr qint64 maxSetFileBytes = AtomicFile::maxFileBytes;
 // A file chosen for import is refused above this before it is read: no
 // spreadsheet of quiz questions comes near it, and the set that results
 // must stay well below what the program reads back.

@@ -1,6 +1,6 @@
 #include "RowTexts.h"
 
-#include "NumberText.h"
+#include "files/NumberText.h"
 
 namespace RowTexts {
 

@@ -1,7 +1,7 @@
 #include "RemoteProtocol.h"
 
 #include "RemoteCrypto.h"
-#include "questions/NumberText.h"
+#include "files/NumberText.h"
 #include "questions/QuestionRules.h"
 
 #include <QJsonArray>

@@ -10,12 +10,13 @@
 #include "console/German.h"
 #include "console/ui/MainWindow.h"
 #include "console/ui/QuestionFileActions.h"
+#include "console/ui/StartQuestions.h"
+#include "files/AtomicFile.h"
+#include "files/BackgroundWriter.h"
+#include "files/DataFolderLock.h"
 #include "play/RoundFile.h"
 #include "play/ui/playControl.h"
 #include "questions/App.h"
-#include "questions/BackgroundWriter.h"
-#include "questions/DataFolderLock.h"
-#include "questions/NumberText.h"
 #include "questions/QuestionSetFile.h"
 #include "remote/RemoteKeep.h"
 #include "survey/LiveSurvey.h"
@@ -44,37 +45,14 @@ void bringToFront(QWidget *window)
     window->activateWindow();
 }
 
-// The program that holds the folder did not answer: the host decides
-// whether this one starts beside it.
-bool startBesideSilentHolder(const DataFolderLock &lock)
-{
-    const DataFolderLock::Holder holder = lock.holder();
-    QString who;
-    if (!holder.hostName.isEmpty() && holder.pid > 0)
-        who = u" (Rechner „%1“, Prozess %2)"_s.arg(holder.hostName).arg(holder.pid);
-    return MessageBox::ask(
-        nullptr,
-        u"Diese Fragensammlung ist schon in einem anderen Regiemonitor geöffnet%1, der aber "
-        u"nicht antwortet.\n\nLäuft dort kein Regiemonitor mehr, kann das Programm trotzdem "
-        u"starten. Laufen zwei mit derselben Fragensammlung, überschreibt jeder die Änderungen "
-        u"des anderen."_s.arg(who),
-        u"Trotzdem starten"_s, u"Beenden"_s, false);
-}
-
 // Offers the round a previous run left behind; the host decides once.
 void offerLeftoverRound(RoundFile &roundFile, const std::optional<RoundState> &leftover,
                         MainWindow &window, const QString &remoteKeepFile,
                         const SessionEnd &sessionEnd)
 {
     bool restore = false;
-    if (leftover) {
-        restore = MessageBox::ask(
-            &window,
-            u"Die letzte Show wurde nicht regulär beendet (Punkte links %1, rechts %2). "
-            u"Spielstand wiederherstellen?"_s.arg(NumberText::decimal(leftover->leftPoints),
-                                                  NumberText::decimal(leftover->rightPoints)),
-            u"Wiederherstellen"_s, u"Neu beginnen"_s, true);
-    }
+    if (leftover)
+        restore = StartQuestions::restoreRound(&window, *leftover);
     if (sessionEnd.ended())
         return; // ended while asking: the round stays for the next start
     if (!restore) {
@@ -97,18 +75,13 @@ void offerLeftoverLiveSurvey(const QString &dataFolder, MainWindow &window)
     std::optional<LiveSurveyData::Leftover> leftover = LiveSurvey::leftover(dataFolder);
     if (!leftover)
         return;
-    const bool goOn = MessageBox::ask(
-        &window,
-        u"Eine Live-Umfrage lief noch, als das Programm endete (%1 Gäste hatten geantwortet). "
-        u"Weiter Antworten annehmen?"_s.arg(leftover->data.guests.size()),
-        u"Fortsetzen"_s, u"Nicht fortsetzen"_s, true);
-    if (goOn) {
+    if (StartQuestions::continueLiveSurvey(&window, leftover->data.guests.size())) {
         window.fileActions().openLiveSurvey(std::move(leftover));
         return;
     }
     // Not asked again; the answers stay in their file for "Umfrage auswerten…".
-    (void)QuestionSetFile::writeAtomically(QDir(dataFolder).filePath(LiveSurvey::stateFileName()),
-                                           leftover->data.state(leftover->csvFileName, false));
+    (void)AtomicFile::write(QDir(dataFolder).filePath(LiveSurvey::stateFileName()),
+                            leftover->data.state(leftover->csvFileName, false));
 }
 } // namespace
 
@@ -126,7 +99,7 @@ int runProgram(QApplication &application, const QString &dataFolder,
     DataFolderLock lock(dataFolder);
     switch (lock.acquire()) {
     case DataFolderLock::Outcome::HeldElsewhere:
-        if (lock.askHolderToShow() || !startBesideSilentHolder(lock))
+        if (lock.askHolderToShow() || !StartQuestions::startBesideSilentHolder(lock.holder()))
             return 0;
         break; // the host's choice: this program runs without the lock
     case DataFolderLock::Outcome::Acquired:
@@ -137,14 +110,7 @@ int runProgram(QApplication &application, const QString &dataFolder,
     case DataFolderLock::Outcome::NameTaken:
         // The folder is the host's; without a lock two consoles could
         // overwrite each other's changes.
-        MessageBox::show(
-            nullptr,
-            u"Im Datenordner liegt ein Ordner mit dem Namen „%1“:\n%2\n\nAn dieser Stelle legt "
-            u"Regiemonitor die Datei an, die verhindert, dass zwei Programme dieselbe "
-            u"Fragensammlung bearbeiten. Benenne den Ordner bitte um oder verschiebe ihn, und "
-            u"starte Regiemonitor dann neu."_s.arg(
-                DataFolderLock::lockFileName(),
-                QDir::toNativeSeparators(dataFolder + u'/' + DataFolderLock::lockFileName())));
+        StartQuestions::tellLockNameTaken(dataFolder);
         return 1;
     }
 

@@ -1,6 +1,6 @@
 #include "LiveSurvey.h"
 
-#include "questions/BackgroundWriter.h"
+#include "files/BackgroundWriter.h"
 #include "questions/CsvReader.h"
 #include "questions/IncomingText.h"
 #include "remote/RemoteCrypto.h"

@@ -1,6 +1,6 @@
 #include "UpdateCheck.h"
 
-#include "questions/Json.h"
+#include "files/Json.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "questions/BackgroundWriter.h"
+#include "files/AtomicFile.h"
+#include "files/BackgroundWriter.h"
 #include "questions/QuestionSetFile.h"
 
 #include <QSemaphore>
@@ -16,7 +17,7 @@ struct HeldDisk
         return [this](const QString &path, const QByteArray &bytes) {
             started.release();
             gate.tryAcquire(1, 60000); // never hangs the test for good
-            return QuestionSetFile::writeAtomically(path, bytes);
+            return AtomicFile::write(path, bytes);
         };
     }
     // True once a write has reached the disk and waits there.

@@ -5,8 +5,8 @@
 #include "ConsoleFixture.h"
 #include "ModalAnswerer.h"
 #include "board/ui/BeamerWindow.h"
+#include "files/NumberText.h"
 #include "play/ui/playControl.h"
-#include "questions/NumberText.h"
 #include "questions/QuestionSetFile.h"
 #include "questions/ui/QuestionDialogs.h"
 

@@ -6,9 +6,9 @@
 #include "TmpfsMount.h"
 #include "UnderTracer.h"
 #include "console/ui/MainMenuBar.h"
+#include "files/DataFolderLock.h"
 #include "play/RoundFile.h"
 #include "play/ui/playControl.h"
-#include "questions/DataFolderLock.h"
 #include "questions/QuestionSetFile.h"
 #include "startup/Startup.h"
 
@@ -731,7 +731,7 @@ private slots:
     {
         QFETCH(QString, answer);
         QTemporaryDir folder;
-        writeFile(folder.filePath(u"round.json"_s), RoundStateFile::toBytes(midShow()));
+        writeFile(folder.filePath(u"round.json"_s), midShow().bytes());
         // What a killed save left behind goes at start.
         writeFile(folder.filePath(u".database.dat.regiemonitor-temp-q1W2e3R4"_s),
                   "{\"questions\":[");
@@ -754,7 +754,7 @@ private slots:
         if (answer == u"Wiederherstellen"_s) {
             QVERIFY(shown == midShow());
             QCOMPARE(boardOpenPoints, 34);
-            QCOMPARE(fileWhileShown, RoundStateFile::toBytes(midShow()));
+            QCOMPARE(fileWhileShown, midShow().bytes());
             QCOMPARE(answerer.texts.size(), 2); // and the show was running at quit
         } else {
             QVERIFY(shown.isEmpty());

@@ -14,8 +14,8 @@
 //                                         "NAME TAKEN"),
 //                                         then "SHOW" for every later start
 //                                         that asks for the console
+#include "files/DataFolderLock.h"
 #include "questions/App.h"
-#include "questions/DataFolderLock.h"
 
 #include <QCoreApplication>
 

@@ -5,10 +5,10 @@
 //                                "ROUND i" after each
 #include "FakeSound.h"
 #include "board/BeamerControlHolder.h"
+#include "files/BackgroundWriter.h"
 #include "play/RoundFile.h"
 #include "play/ui/playControl.h"
 #include "questions/App.h"
-#include "questions/BackgroundWriter.h"
 
 #include <QApplication>
 

@@ -7,7 +7,7 @@
 #include "MessageRecorder.h"
 #include "TmpfsMount.h"
 #include "UnderTracer.h"
-#include "questions/KeptFiles.h"
+#include "files/KeptFiles.h"
 
 #include <QDir>
 #include <QProcess>

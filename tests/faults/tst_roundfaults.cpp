@@ -43,7 +43,7 @@ public:
             // The child never runs its event loop, so no pause ever ends.
             fixture.panel->answerShowTimer.stop();
             const RoundState state = fixture.panel->round().state();
-            mbytes.append(state.isEmpty() ? QByteArray() : RoundStateFile::toBytes(state));
+            mbytes.append(state.isEmpty() ? QByteArray() : state.bytes());
             mboards.append(paint(fixture.holder(), boardSize));
             if (mboards.size() > 2)
                 mboards.removeFirst();
@@ -128,7 +128,7 @@ private slots:
               actions, next - 1);
 
         // The console started now asks once and puts the round back.
-        const std::optional<RoundState> kept = RoundStateFile::parse(readFile(file));
+        const std::optional<RoundState> kept = RoundState::fromBytes(readFile(file));
         QVERIFY(kept);
         ModalAnswerer answerer(u"Wiederherstellen"_s);
         RoundState shown;
@@ -151,7 +151,7 @@ private slots:
                  u"Spielstand wiederherstellen?"_s.arg(kept->leftPoints)
                      .arg(kept->rightPoints));
         QCOMPARE(answerer.texts.at(1), u"Die Show läuft noch. Wirklich beenden?"_s);
-        QCOMPARE(RoundStateFile::toBytes(shown), RoundStateFile::toBytes(*kept));
+        QCOMPARE(shown.bytes(), kept->bytes());
         QCOMPARE(board.size(), boardSize);
         QCOMPARE(board, expectedBoard);
         QVERIFY(!QFileInfo::exists(file)); // a normal quit ends the round

@@ -319,9 +319,9 @@ private slots:
             c.press(Qt::Key_Z);
             c.press(Qt::Key_I);
             QVERIFY(c.p.introTimer.isActive());
-            bytes = RoundStateFile::toBytes(c.p.round().state());
+            bytes = c.p.round().state().bytes();
         }
-        const std::optional<RoundState> state = RoundStateFile::parse(bytes);
+        const std::optional<RoundState> state = RoundState::fromBytes(bytes);
         QVERIFY(state);
         KeyConsole c;
         c.p.round().restore(*state);

@@ -168,7 +168,7 @@ private slots:
 
         disk.letGo();
         round.waitForWrites();
-        QCOMPARE(readFile(round.filePath()), RoundStateFile::toBytes(p.round().state()));
+        QCOMPARE(readFile(round.filePath()), p.round().state().bytes());
         QCOMPARE(p.round().state().leftPoints, 75);
         QVERIFY(!status.failing());
         round.follow(nullptr);

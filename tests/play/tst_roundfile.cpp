@@ -1,9 +1,9 @@
 // round.json: its bytes, reading what a crash left behind, recording, and
 // clearing away the temporary files of killed saves.
 #include "Files.h"
+#include "files/BackgroundWriter.h"
+#include "files/DataFolderLock.h"
 #include "play/RoundFile.h"
-#include "questions/BackgroundWriter.h"
-#include "questions/DataFolderLock.h"
 #include "questions/QuestionSetFile.h"
 #include "questions/SaveStatus.h"
 
@@ -80,10 +80,10 @@ private slots:
     void bytesRoundTrip()
     {
         QFETCH(RoundState, state);
-        const QByteArray bytes = RoundStateFile::toBytes(state);
-        const std::optional<RoundState> back = RoundStateFile::parse(bytes);
+        const QByteArray bytes = state.bytes();
+        const std::optional<RoundState> back = RoundState::fromBytes(bytes);
         QVERIFY(back);
-        QCOMPARE(RoundStateFile::toBytes(*back), bytes);
+        QCOMPARE(back->bytes(), bytes);
         QVERIFY(*back == state);
     }
 
@@ -92,7 +92,7 @@ private slots:
         const QByteArray expected("{\"leftPoints\":120,\"rightPoints\":95,\"leftWrong\":2,"
                                   "\"rightWrong\":0,\"openPoints\":75,\"questionIndex\":3,"
                                   "\"visibleAnswers\":[0,2],");
-        QCOMPARE(RoundStateFile::toBytes(midShow()).left(expected.size()), expected);
+        QCOMPARE(midShow().bytes().left(expected.size()), expected);
     }
 
     // The played questions are one member added at the end: a round
@@ -100,15 +100,15 @@ private slots:
     // file of an earlier version reads as a round with none played.
     void playedQuestionsAreAMemberAddedLast()
     {
-        const QByteArray before = RoundStateFile::toBytes(midShow());
+        const QByteArray before = midShow().bytes();
         QVERIFY(before.endsWith(R"("logoLabel2Text":"WETTE"})"));
         RoundState played = midShow();
         played.playedQuestions = {2, 0, 3};
         QByteArray expected = before;
         expected.chop(1);
         expected += R"(,"playedQuestions":[2,0,3]})";
-        QCOMPARE(RoundStateFile::toBytes(played), expected);
-        const std::optional<RoundState> old = RoundStateFile::parse(before);
+        QCOMPARE(played.bytes(), expected);
+        const std::optional<RoundState> old = RoundState::fromBytes(before);
         QVERIFY(old);
         QVERIFY(old->playedQuestions.isEmpty());
         // Only played questions, no points: still a round worth offering.
@@ -120,7 +120,7 @@ private slots:
     void notARoundFile_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        const QByteArray good = RoundStateFile::toBytes(midShow());
+        const QByteArray good = midShow().bytes();
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("cut short") << good.left(good.size() / 2);
         QTest::newRow("array") << QByteArray("[1,2]");
@@ -137,12 +137,12 @@ private slots:
             << QByteArray(withPlayed).replace("[1,2]}", "{\"a\":1}}");
         QTest::newRow("played not a number")
             << QByteArray(withPlayed).replace("[1,2]}", "[1,\"2\"]}");
-        QTest::newRow("far too large") << good + QByteArray(RoundStateFile::maxFileSize, ' ');
+        QTest::newRow("far too large") << good + QByteArray(RoundState::maxBytes, ' ');
     }
     void notARoundFile()
     {
         QFETCH(QByteArray, bytes);
-        QVERIFY(!RoundStateFile::parse(bytes));
+        QVERIFY(!RoundState::fromBytes(bytes));
     }
 
     // What a crash left behind: a good file comes back; anything else is
@@ -166,7 +166,7 @@ private slots:
         RoundFile round(folder.path());
         const QString path = round.filePath();
         if (kind == u"good"_s)
-            writeFile(path, RoundStateFile::toBytes(midShow()));
+            writeFile(path, midShow().bytes());
         else if (kind == u"garbage"_s)
             writeFile(path, "{\"leftPoints\":12");
         else if (kind == u"fifo"_s)
@@ -204,22 +204,22 @@ private slots:
         QTemporaryDir folder;
         BackgroundWriter writer;
         RoundFile round(folder.path(), nullptr, background ? &writer : nullptr);
-        writeFile(round.filePath(), RoundStateFile::toBytes(midShow()));
+        writeFile(round.filePath(), midShow().bytes());
         QVERIFY(round.takeLeftover());
 
         RoundState changed = midShow();
         changed.leftPoints = 200;
         QVERIFY(recorded(round, RoundState{})); // the console builds itself
         QVERIFY(recorded(round, changed));
-        QCOMPARE(readFile(round.filePath()), RoundStateFile::toBytes(midShow()));
+        QCOMPARE(readFile(round.filePath()), midShow().bytes());
 
         round.startRecording();
         QVERIFY(recorded(round, changed));
-        QCOMPARE(readFile(round.filePath()), RoundStateFile::toBytes(changed));
+        QCOMPARE(readFile(round.filePath()), changed.bytes());
         QVERIFY(recorded(round, RoundState{}));
         QVERIFY(!QFileInfo::exists(round.filePath()));
         QVERIFY(recorded(round, changed));
-        QCOMPARE(readFile(round.filePath()), RoundStateFile::toBytes(changed));
+        QCOMPARE(readFile(round.filePath()), changed.bytes());
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{u"round.json"_s});
 
         round.finish();
@@ -253,7 +253,7 @@ private slots:
         QVERIFY(recorded(round, midShow()));
         QVERIFY(!round.lastSaveFailed());
         QVERIFY(!status.failing());
-        QCOMPARE(readFile(round.filePath()), RoundStateFile::toBytes(midShow()));
+        QCOMPARE(readFile(round.filePath()), midShow().bytes());
     }
 
     // On a slow disk the changes queue up behind the write in flight: the
@@ -278,14 +278,14 @@ private slots:
                     written << bytes;
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                return QuestionSetFile::writeAtomically(path, bytes);
+                return AtomicFile::write(path, bytes);
             });
             RoundFile round(folder.path(), nullptr, &writer);
             round.startRecording();
             for (const RoundState &state : std::as_const(states))
                 QVERIFY(round.record(state));
         } // the program ends while the first write is still in flight
-        const QByteArray last = RoundStateFile::toBytes(states.last());
+        const QByteArray last = states.last().bytes();
         QCOMPARE(readFile(folder.filePath(u"round.json"_s)), last);
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{u"round.json"_s});
@@ -294,9 +294,8 @@ private slots:
         QVERIFY(written.size() < states.size());
         qsizetype previous = -1;
         for (const QByteArray &bytes : std::as_const(written)) {
-            const auto position = std::find_if(states.cbegin(), states.cend(), [&](auto &state) {
-                return RoundStateFile::toBytes(state) == bytes;
-            });
+            const auto position = std::find_if(states.cbegin(), states.cend(),
+                                               [&](auto &state) { return state.bytes() == bytes; });
             QVERIFY(position - states.cbegin() > previous);
             previous = position - states.cbegin();
         }
@@ -371,4 +370,5 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(tst_RoundFile)
+#include "files/AtomicFile.h"
 #include "tst_roundfile.moc"

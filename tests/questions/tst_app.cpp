@@ -2,9 +2,9 @@
 #include "MessageRecorder.h"
 #include "TmpfsMount.h"
 #include "board/BeamerControlHolder.h"
+#include "files/BackgroundWriter.h"
+#include "files/KeptFiles.h"
 #include "questions/App.h"
-#include "questions/BackgroundWriter.h"
-#include "questions/KeptFiles.h"
 #include "questions/QuestionSetFile.h"
 
 #include <QDir>
@@ -440,9 +440,9 @@ private slots:
         const QString path = tmp.path() + u"/database.dat"_s;
         writeFile(path, "alt");
         const QByteArray tooLarge(QuestionSetFile::maxFileSize + 1, ' ');
-        QVERIFY(!QuestionSetFile::writeAtomically(path, tooLarge));
+        QVERIFY(!AtomicFile::write(path, tooLarge));
         QCOMPARE(readFile(path), QByteArray("alt"));
-        QVERIFY(QuestionSetFile::writeFailureReason(path, tooLarge.size()).contains(u"MB"_s));
+        QVERIFY(AtomicFile::writeFailureReason(path, tooLarge.size()).contains(u"MB"_s));
     }
 
     void copiesNeverOverwriteEachOther()
@@ -596,7 +596,7 @@ private slots:
         BackgroundWriter writer([&](const QString &path, const QByteArray &bytes) {
             std::unique_lock lock(mutex);
             released.wait(lock, [&] { return !hang; });
-            return QuestionSetFile::writeAtomically(path, bytes);
+            return AtomicFile::write(path, bytes);
         });
         const auto release = qScopeGuard([&] {
             {
@@ -630,4 +630,5 @@ private slots:
 };
 
 QTEST_MAIN(tst_App)
+#include "files/AtomicFile.h"
 #include "tst_app.moc"

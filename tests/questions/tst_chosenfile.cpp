@@ -2,8 +2,8 @@
 // import): every kind of thing that may stand at the name, and a FIFO
 // swapped in at any moment. Nothing blocks, nothing is read past its cap.
 #include "Files.h"
+#include "files/ChosenFile.h"
 #include "play/RoundFile.h"
-#include "questions/ChosenFile.h"
 #include "questions/QuestionImport.h"
 #include "questions/QuestionSetFile.h"
 

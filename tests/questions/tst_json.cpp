@@ -1,4 +1,4 @@
-#include "questions/Json.h"
+#include "files/Json.h"
 #include "questions/QuestionSetFile.h"
 
 #include <QJsonDocument>

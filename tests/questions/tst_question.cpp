@@ -1,6 +1,6 @@
 #include "AnswerTexts.h"
-#include "questions/Json.h"
-#include "questions/NumberText.h"
+#include "files/Json.h"
+#include "files/NumberText.h"
 #include "questions/Question.h"
 
 #include <QJsonDocument>

@@ -5,7 +5,7 @@
 #include "Files.h"
 #include "GuestRequests.h"
 #include "RawHttp.h"
-#include "questions/BackgroundWriter.h"
+#include "files/BackgroundWriter.h"
 #include "questions/QuestionSetFile.h"
 #include "remote/RemoteServer.h"
 #include "survey/GuestServer.h"
@@ -168,7 +168,7 @@ private slots:
         std::atomic<bool> fail = false;
         BackgroundWriter writer([&](const QString &path, const QByteArray &bytes) {
             go.acquire();
-            return !fail && QuestionSetFile::writeAtomically(path, bytes);
+            return !fail && AtomicFile::write(path, bytes);
         });
         go.release(2); // the empty survey's two files
         LiveSurvey survey(folder.path(), {u"Frage"_s}, &writer);
@@ -494,4 +494,5 @@ private slots:
 };
 
 QTEST_MAIN(tst_LiveSurvey)
+#include "files/AtomicFile.h"
 #include "tst_livesurvey.moc"

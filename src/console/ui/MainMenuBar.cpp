@@ -1,8 +1,8 @@
 #include "MainMenuBar.h"
 
 #include "HelpWindow.h"
+#include "files/KeptFiles.h"
 #include "questions/App.h"
-#include "questions/KeptFiles.h"
 
 #include <QApplication>
 #include <QDir>

@@ -6,7 +6,7 @@
 #include "board/BeamerControlHolder.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/TWListbox.h"
-#include "questions/NumberText.h"
+#include "files/NumberText.h"
 #include "questions/QuestionRules.h"
 #include "questions/RowTexts.h"
 #include "questions/ui/QuestionDialogs.h"

@@ -6,9 +6,10 @@
 #include "QuestionTransfer.h"
 #include "common/ui/InBackground.h"
 #include "common/ui/MessageBox.h"
+#include "files/AtomicFile.h"
+#include "files/DataFolderLock.h"
 #include "play/RoundFile.h"
 #include "questions/App.h"
-#include "questions/DataFolderLock.h"
 #include "questions/ModerationCards.h"
 #include "questions/QuestionExport.h"
 #include "questions/QuestionSetFile.h"
@@ -110,7 +111,7 @@ bool QuestionFileActions::exportQuestionsTo(const QString &path)
     const QStringList ownFiles = {app.filePath(), RoundFile::pathIn(folder),
                                   folder + u'/' + DataFolderLock::lockFileName()};
     for (const QString &own : ownFiles) {
-        if (QuestionSetFile::writesOver(path, own)) {
+        if (AtomicFile::writesOver(path, own)) {
             MessageBox::show(&mconsole,
                              u"In eine Datei, die das Programm selbst führt (die "
                              u"Fragensammlung, den Spielstand oder die Sperrdatei), kann "
@@ -126,7 +127,7 @@ bool QuestionFileActions::exportQuestionsTo(const QString &path)
     if (!QuestionExport::writeFile(path, bytes)) {
         MessageBox::show(&mconsole, u"Die Datei konnte nicht geschrieben werden:\n"_s +
                                         QDir::toNativeSeparators(path) + u"\n\n"_s +
-                                        QuestionSetFile::writeFailureReason(path, bytes.size()));
+                                        AtomicFile::writeFailureReason(path, bytes.size()));
         return false;
     }
     MessageBox::show(&mconsole,

@@ -4,7 +4,7 @@
 #include "board/BeamerControlHolder.h"
 #include "board/ui/beamerControl.h"
 #include "common/ui/TWListbox.h"
-#include "questions/NumberText.h"
+#include "files/NumberText.h"
 #include "questions/RowTexts.h"
 
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 // handed to the round, which writes it back into its field.
 #include "playControl.h"
 
-#include "questions/NumberText.h"
+#include "files/NumberText.h"
 
 #include <QLineEdit>
 

@@ -1,9 +1,9 @@
 #include "QuestionDialogs.h"
 
 #include "common/ui/MessageBox.h"
+#include "files/NumberText.h"
 #include "questions/App.h"
 #include "questions/IncomingText.h"
-#include "questions/NumberText.h"
 #include "questions/QuestionRules.h"
 
 #include <QKeyEvent>

@@ -1,0 +1,6 @@
+int lower();
+
+int upper()
+{
+    return lower() + 1;
+}
