@@ -1,6 +1,10 @@
 #include "HttpRequest.h"
 
+#include <QFile>
+#include <QHash>
 #include <QList>
+
+#include <mutex>
 
 namespace {
 bool plainText(QByteArrayView bytes)
@@ -113,4 +117,17 @@ QByteArray httpResponse(QByteArrayView status, QByteArrayView type, QByteArrayVi
     response += "\r\n";
     response += body;
     return response;
+}
+
+QByteArray HttpPageFile::bytes() const
+{
+    static std::mutex mutex;
+    static QHash<QString, QByteArray> read;
+    const QString name = QString::fromUtf16(resource);
+    const std::lock_guard lock(mutex);
+    const auto found = read.constFind(name);
+    if (found != read.cend())
+        return *found;
+    QFile file(name);
+    return read[name] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }

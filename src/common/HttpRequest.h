@@ -60,6 +60,18 @@ private:
     Limits mlimits;
 };
 
+// A file of a page that a server hands out from the program's resources.
+struct HttpPageFile
+{
+    QByteArrayView path;
+    const char16_t *resource;
+    QByteArrayView type;
+
+    // Its bytes, read from the resources once: a crowd of phones loads a
+    // page hundreds of times within a minute. Any thread may ask.
+    QByteArray bytes() const;
+};
+
 // An answer with the headers every page of the program's servers gets: the
 // page loads only what `contentSecurity` allows, nothing is cached or sniffed.
 QByteArray httpResponse(QByteArrayView status, QByteArrayView type, QByteArrayView body,

@@ -4,7 +4,6 @@
 
 #include "common/HttpRequest.h"
 
-#include <QFile>
 #include <QJsonObject>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -16,13 +15,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 // The page's own paths; nothing else is answered.
-struct PageFile
-{
-    QByteArrayView path;
-    const char16_t *resource;
-    QByteArrayView type;
-};
-constexpr PageFile pageFiles[] = {
+constexpr HttpPageFile pageFiles[] = {
     {"/", u":/remote/index.html", "text/html; charset=utf-8"},
     {"/phone.js", u":/remote/phone.js", "text/javascript; charset=utf-8"},
     {"/phone.css", u":/remote/phone.css", "text/css; charset=utf-8"},
@@ -35,11 +28,6 @@ constexpr QByteArrayView contentSecurity = "default-src 'self'; img-src 'self' d
                                            "base-uri 'none'; form-action 'none'; "
                                            "frame-ancestors 'none'";
 
-QByteArray pageFile(const PageFile &file)
-{
-    QFile resource(QString::fromUtf16(file.resource));
-    return resource.open(QIODevice::ReadOnly) ? resource.readAll() : QByteArray();
-}
 } // namespace
 
 RemoteServer::RemoteServer(RemoteRound &round, QObject *parent)
@@ -416,9 +404,9 @@ void RemoteServer::readRequest(int id)
 
 void RemoteServer::serve(Connection &connection, const QByteArray &path, bool keepAlive)
 {
-    for (const PageFile &file : pageFiles) {
+    for (const HttpPageFile &file : pageFiles) {
         if (file.path == path) {
-            answer(connection.tcp, "200 OK", file.type.toByteArray(), pageFile(file), keepAlive);
+            answer(connection.tcp, "200 OK", file.type.toByteArray(), file.bytes(), keepAlive);
             return;
         }
     }

@@ -5,7 +5,6 @@
 #include "common/HttpRequest.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -29,13 +28,7 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-struct PageFile
-{
-    QByteArrayView path;
-    const char16_t *resource;
-    QByteArrayView type;
-};
-constexpr PageFile pageFiles[] = {
+constexpr HttpPageFile pageFiles[] = {
     {"/", u":/guests/index.html", "text/html; charset=utf-8"},
     {"/gast.js", u":/guests/gast.js", "text/javascript; charset=utf-8"},
     {"/gast.css", u":/guests/gast.css", "text/css; charset=utf-8"},
@@ -45,22 +38,6 @@ constexpr QByteArrayView answersPath = "/antworten";
 constexpr qint64 minuteMs = 60000;
 constexpr QByteArrayView contentSecurity = "default-src 'self'; base-uri 'none'; "
                                            "form-action 'none'; frame-ancestors 'none'";
-
-// The page's files, read from the resources once: a crowd loads them hundreds
-// of times within a minute.
-QByteArray pageFile(const PageFile &file)
-{
-    static const QHash<QByteArray, QByteArray> files = [] {
-        QHash<QByteArray, QByteArray> all;
-        for (const PageFile &f : pageFiles) {
-            QFile resource(QString::fromUtf16(f.resource));
-            all.insert(f.path.toByteArray(),
-                       resource.open(QIODevice::ReadOnly) ? resource.readAll() : QByteArray());
-        }
-        return all;
-    }();
-    return files.value(file.path.toByteArray());
-}
 
 QByteArray json(const QJsonObject &object)
 {
@@ -256,9 +233,9 @@ bool GuestServer::Door::handleRequest(int id, Connection &connection)
     }
     const bool keepAlive = !head.closeAfter;
     if (head.method == "GET" && head.contentLength == 0) {
-        for (const PageFile &file : pageFiles) {
+        for (const HttpPageFile &file : pageFiles) {
             if (file.path == head.path) {
-                answer(id, "200 OK", file.type.toByteArray(), pageFile(file), keepAlive);
+                answer(id, "200 OK", file.type.toByteArray(), file.bytes(), keepAlive);
                 return keepAlive;
             }
         }
