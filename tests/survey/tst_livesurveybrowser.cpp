@@ -3,7 +3,7 @@
 // phones (Debian's chromium, headless, at a phone's size), the host grouping
 // while answers come in, "Umfrage beenden", and the top answers taken into
 // the set for the board.
-#include "Chromium.h"
+#include "BrowserTestCase.h"
 #include "ConsoleFixture.h"
 #include "Files.h"
 #include "GuestRequests.h"
@@ -68,25 +68,11 @@ void keepPicture(const QImage &image, const QString &name)
 }
 } // namespace
 
-class tst_LiveSurveyBrowser : public QObject
+class tst_LiveSurveyBrowser : public BrowserTestCase
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        mbrowser = std::make_unique<Chromium>();
-        QVERIFY2(mbrowser->error().isEmpty(), qPrintable(mbrowser->error()));
-    }
-
-    void cleanupTestCase() { mbrowser.reset(); }
-
-    void cleanup()
-    {
-        if (QTest::currentTestFailed() && mbrowser)
-            qWarning() << "page log:" << mbrowser->log;
-    }
-
     void aSurveyAtTheParty()
     {
         ConsoleFixture f;
@@ -129,7 +115,7 @@ private slots:
             {u"Torte"_s, u"Tanz"_s}, {u"torte!"_s, u"Brautstrauß"_s}, {u"Kuchen"_s, u"Tanz"_s}};
         std::vector<std::unique_ptr<ChromiumPage>> guests;
         for (const QStringList &answers : sent) {
-            guests.push_back(mbrowser->newPage({360, 740}));
+            guests.push_back(browser().newPage({360, 740}));
             ChromiumPage &page = *guests.back();
             page.navigate(url);
             QVERIFY(page.waitFor(u"document.querySelectorAll('#questions input').length === 2"_s));
@@ -212,7 +198,6 @@ private slots:
     }
 
 private:
-    std::unique_ptr<Chromium> mbrowser;
 };
 
 QTEST_MAIN(tst_LiveSurveyBrowser)
