@@ -6,6 +6,7 @@
 // the burst, the program's memory growth over it, and, with Debian's
 // chromium, the time from "Absenden" to "angekommen" on the page.
 #include "Chromium.h"
+#include "StallWatchdog.h"
 #include "board/BeamerControlHolder.h"
 #include "survey/GuestServer.h"
 #include "survey/SurveyModel.h"
@@ -19,6 +20,7 @@
 #include <QRandomGenerator>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -200,6 +202,7 @@ void crowd(LiveSurveyWindow &w)
         lastCpu = cpu;
     });
     const double rssBefore = rssMb();
+    StallWatchdog watchdog;
     ticker.start();
     clock.restart();
     for (auto &phone : crowd)
@@ -209,6 +212,7 @@ void crowd(LiveSurveyWindow &w)
         [&] { return told + failed >= phoneCount && countedInWindow(w) >= told * questionCount; },
         120000);
     const qint64 allCounted = clock.elapsed();
+    const StallWatchdog::Stall worst = watchdog.longest();
     ticker.stop();
     const double rssAfter = rssMb();
     for (auto &phone : crowd)
@@ -234,6 +238,8 @@ void crowd(LiveSurveyWindow &w)
                 "on the console's thread; one refresh of the window with every answer: %lld us)\n",
                 static_cast<long long>(longestStall), stallCpu,
                 static_cast<long long>(longestRefresh));
+    std::printf("  the longest step of the console's thread: %.1f ms in %s\n", worst.ms,
+                qPrintable(worst.where));
     std::printf("BENCH survey_live_rss_mb %.1f MB (%.1f before, %.1f after)\n",
                 rssAfter - rssBefore, rssBefore, rssAfter);
     std::fflush(stdout);
@@ -299,6 +305,10 @@ int main(int argc, char **argv)
         return 1;
     }
     window.beamerButton_Action();
+    // The window's first paint comes before the guests, as it does at a party.
+    if (!QTest::qWaitForWindowExposed(&window))
+        std::printf("the window was not shown\n");
+    QTest::qWait(200);
     crowd(window);
     answerTimes(window);
     return 0;

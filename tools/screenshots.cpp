@@ -2,8 +2,12 @@
 // README and for looking at changes. With --desktop it shows the real
 // windows and photographs the whole screen (run it under xvfb-run). With
 // --remote: the remote control's window and the phone page in chromium.
+// --live-survey: the guests' page in chromium and the invitation on the
+// board, on the example address of the guide; run it in a network namespace
+// of its own that has that address (tools/screenshots.sh does).
 #include "BoardScenes.h"
 #include "Chromium.h"
+#include "GuestPage.h"
 #include "board/BoardRenderer.h"
 #include "board/Sound.h"
 #include "board/ui/BeamerWindow.h"
@@ -16,7 +20,9 @@
 #include "play/ui/playControl.h"
 #include "questions/App.h"
 #include "remote/ui/RemoteWindow.h"
+#include "survey/GuestServer.h"
 #include "survey/SurveyModel.h"
+#include "survey/ui/LiveSurveyWindow.h"
 #include "survey/ui/SurveyWindow.h"
 
 #include <QApplication>
@@ -29,6 +35,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QNetworkInterface>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -228,6 +235,60 @@ bool remotePictures(const QString &folder, bool desktop)
     }
     phone.reset();
     delete window;
+    return ok;
+}
+
+// The live survey as the guide shows it: three guests answer on their
+// phones, and the board invites the rest. The door opens on an address as a
+// laptop gets it in a venue's network, which only the tool's own network
+// namespace has: nothing leaves the machine.
+bool liveSurveyPictures(const QString &folder)
+{
+    const QHostAddress example(QStringLiteral("192.168.178.23"));
+    if (!QNetworkInterface::allAddresses().contains(example)) {
+        std::fprintf(stderr,
+                     "%s is not an address here: run this in a network namespace "
+                     "that has it (see tools/screenshots.sh)\n",
+                     qPrintable(example.toString()));
+        return false;
+    }
+    QTemporaryDir data;
+    BeamerControlHolder holder;
+    LiveSurveyWindow window(data.path(), &holder, {});
+    if (!window.startSurvey({QStringLiteral("Was darf auf keiner Hochzeit fehlen?"),
+                             QStringLiteral("Wohin geht die Hochzeitsreise?")},
+                            example, 8080))
+        return false;
+    window.beamerButton_Action();
+    Chromium browser(example.toString());
+    if (!browser.error().isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(browser.error()));
+        return false;
+    }
+    const QList<QStringList> sent = {{QStringLiteral("Torte"), QStringLiteral("Italien")},
+                                     {QStringLiteral("Tanz"), QStringLiteral("Mallorca")},
+                                     {QStringLiteral("Musik"), QStringLiteral("Italien")}};
+    std::vector<std::unique_ptr<ChromiumPage>> guests;
+    for (const QStringList &answers : sent) {
+        guests.push_back(browser.newPage({360, 740}));
+        guests.back()->navigate(window.server()->pageUrl().toString());
+        if (!guests.back()->waitFor(
+                QStringLiteral("document.querySelectorAll('#questions input').length === 2")) ||
+            !answerOnPage(*guests.back(), answers))
+            return false;
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (window.survey()->data().guests.size() < sent.size() && waited.elapsed() < 10000)
+        settle(50);
+    window.refresh();
+    bool ok =
+        save(guests.front()->screenshot(), folder + QStringLiteral("/live-umfrage-handy.png"));
+    QImage board(1280, 720, QImage::Format_RGB32);
+    QPainter painter(&board);
+    BoardRenderer().paint(painter, holder, board.width(), board.height());
+    painter.end();
+    ok = ok && save(board, folder + QStringLiteral("/live-umfrage-beamer.png"));
     return ok;
 }
 
@@ -447,6 +508,8 @@ int main(int argc, char *argv[])
     }
     if (args.contains(QStringLiteral("--remote")))
         return remotePictures(folder, desktop) ? 0 : 1;
+    if (args.contains(QStringLiteral("--live-survey")))
+        return liveSurveyPictures(folder) ? 0 : 1;
     if (!surveyCsv.isEmpty())
         return surveyPictures(folder, surveyCsv, desktop) ? 0 : 1;
     if (desktop)

@@ -22,6 +22,15 @@ QT_QPA_PLATFORM=offscreen "$build/tools/regiemonitor_screenshots" --remote "$out
 for picture in remote-phone remote-window; do
     cp "$out/$picture.png" "docs/$picture.png"
 done
+# The live survey: the guests' page in headless chromium and the invitation
+# on the board, on an address as a venue's network gives it. That address
+# lives in a network namespace made for this alone (its loopback only), so
+# nothing reaches any network.
+unshare -n sh -c 'ip link set lo up && ip addr add 192.168.178.23/24 dev lo && exec "$@"' sh \
+    env QT_QPA_PLATFORM=offscreen "$build/tools/regiemonitor_screenshots" --live-survey "$out"
+for picture in live-umfrage-handy live-umfrage-beamer; do
+    cp "$out/$picture.png" "docs/$picture.png"
+done
 for picture in console-prepare console-play board-answers board-answers_crosses board-title_short desktop \
     console-flagged technik-check board-testpicture; do
     cp "$out/$picture.png" "docs/$picture.png"

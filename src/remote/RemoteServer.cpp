@@ -2,7 +2,8 @@
 
 #include "RemoteCrypto.h"
 
-#include <QFile>
+#include "common/HttpRequest.h"
+
 #include <QJsonObject>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -14,13 +15,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 // The page's own paths; nothing else is answered.
-struct PageFile
-{
-    QByteArrayView path;
-    const char16_t *resource;
-    QByteArrayView type;
-};
-constexpr PageFile pageFiles[] = {
+constexpr HttpPageFile pageFiles[] = {
     {"/", u":/remote/index.html", "text/html; charset=utf-8"},
     {"/phone.js", u":/remote/phone.js", "text/javascript; charset=utf-8"},
     {"/phone.css", u":/remote/phone.css", "text/css; charset=utf-8"},
@@ -28,59 +23,11 @@ constexpr PageFile pageFiles[] = {
 };
 constexpr QByteArrayView webSocketPath = "/ws";
 constexpr int closeGraceMs = 2000;
+// The page loads only its own files and talks only to this server.
+constexpr QByteArrayView contentSecurity = "default-src 'self'; img-src 'self' data:; "
+                                           "base-uri 'none'; form-action 'none'; "
+                                           "frame-ancestors 'none'";
 
-struct Head
-{
-    QByteArray method;
-    QByteArray path;
-    bool http11 = false;
-    bool closeAfter = false;
-    bool upgrade = false;
-    bool hasBody = false;
-};
-
-// The request line and the headers this server looks at; none when they do
-// not follow HTTP/1.x.
-std::optional<Head> parseHead(const QByteArray &bytes)
-{
-    const QList<QByteArray> lines = bytes.split('\n');
-    const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
-    if (first.size() != 3 || !first.at(2).startsWith("HTTP/1."))
-        return std::nullopt;
-    Head head;
-    head.method = first.at(0);
-    head.path = first.at(1);
-    const qsizetype query = head.path.indexOf('?');
-    if (query >= 0)
-        head.path.truncate(query);
-    head.http11 = first.at(2) == "HTTP/1.1";
-    head.closeAfter = !head.http11;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines.at(i).trimmed();
-        if (line.isEmpty())
-            continue;
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0)
-            return std::nullopt;
-        const QByteArray name = line.left(colon).trimmed().toLower();
-        const QByteArray value = line.mid(colon + 1).trimmed().toLower();
-        if (name == "connection") {
-            head.closeAfter =
-                value.contains("close") || (!head.http11 && !value.contains("keep-alive"));
-        } else if (name == "upgrade") {
-            head.upgrade = value == "websocket";
-        } else if (name == "transfer-encoding" || (name == "content-length" && value != "0")) {
-            head.hasBody = true;
-        }
-    }
-    return head;
-}
-
-QByteArray pageFile(const PageFile &file)
-{
-    QFile resource(QString::fromUtf16(file.resource));
-    return resource.open(QIODevice::ReadOnly) ? resource.readAll() : QByteArray();
-}
 } // namespace
 
 RemoteServer::RemoteServer(RemoteRound &round, QObject *parent)
@@ -409,36 +356,31 @@ void RemoteServer::readRequest(int id)
         return;
     Connection &connection = it->second;
     QTcpSocket *socket = connection.tcp;
+    const HttpRequestReader reader({mlimits.maxRequestBytes});
     while (socket && socket->bytesAvailable() > 0) {
         // Looked at, not taken: a WebSocket's handshake is read again by
         // the WebSocket server.
-        const QByteArray seen = socket->peek(mlimits.maxRequestBytes + 1);
-        const qsizetype end = seen.indexOf("\r\n\r\n");
-        if (end < 0 || end + 4 > mlimits.maxRequestBytes) {
-            if (seen.size() > mlimits.maxRequestBytes) {
-                answer(socket, "431 Request Header Fields Too Large");
-                drop(id);
-            }
-            return;
-        }
-        const std::optional<Head> head = parseHead(seen.left(end));
-        if (!head) {
-            answer(socket, "400 Bad Request");
+        const HttpRequestReader::Result request = reader.read(socket->peek(reader.lookAhead()));
+        if (request.state == HttpRequestReader::Result::State::Refused) {
+            answer(socket, request.status);
             drop(id);
             return;
         }
-        if (head->method != "GET") {
+        if (request.state != HttpRequestReader::Result::State::Complete)
+            return;
+        const HttpRequestHead &head = request.head;
+        if (head.method != "GET") {
             answer(socket, "405 Method Not Allowed");
             drop(id);
             return;
         }
-        if (head->hasBody) {
+        if (head.hasBody()) {
             answer(socket, "400 Bad Request");
             drop(id);
             return;
         }
-        if (head->path == webSocketPath) {
-            if (!head->upgrade) {
+        if (head.path == webSocketPath) {
+            if (!head.upgradeWebSocket) {
                 answer(socket, "400 Bad Request");
                 drop(id);
                 return;
@@ -450,9 +392,9 @@ void RemoteServer::readRequest(int id)
             mwebSocketServer->handleConnection(socket);
             return;
         }
-        socket->skip(end + 4);
-        serve(connection, head->path, !head->closeAfter);
-        if (head->closeAfter) {
+        socket->skip(request.headBytes);
+        serve(connection, head.path, !head.closeAfter);
+        if (head.closeAfter) {
             drop(id);
             return;
         }
@@ -462,9 +404,9 @@ void RemoteServer::readRequest(int id)
 
 void RemoteServer::serve(Connection &connection, const QByteArray &path, bool keepAlive)
 {
-    for (const PageFile &file : pageFiles) {
+    for (const HttpPageFile &file : pageFiles) {
         if (file.path == path) {
-            answer(connection.tcp, "200 OK", file.type.toByteArray(), pageFile(file), keepAlive);
+            answer(connection.tcp, "200 OK", file.type.toByteArray(), file.bytes(), keepAlive);
             return;
         }
     }
@@ -475,19 +417,7 @@ void RemoteServer::serve(Connection &connection, const QByteArray &path, bool ke
 void RemoteServer::answer(QTcpSocket *socket, const QByteArray &status, const QByteArray &type,
                           const QByteArray &body, bool keepAlive)
 {
-    QByteArray response = "HTTP/1.1 " + status + "\r\n";
-    if (!type.isEmpty())
-        response += "Content-Type: " + type + "\r\n";
-    response += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
-    // The page loads only its own files and talks only to this server.
-    response += "Content-Security-Policy: default-src 'self'; img-src 'self' data:; "
-                "base-uri 'none'; form-action 'none'; frame-ancestors 'none'\r\n"
-                "X-Content-Type-Options: nosniff\r\n"
-                "Referrer-Policy: no-referrer\r\n"
-                "Cache-Control: no-store\r\n";
-    response += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
-    response += "\r\n" + body;
-    socket->write(response);
+    socket->write(httpResponse(status, type, body, keepAlive, contentSecurity));
 }
 
 void RemoteServer::takeWebSocket()

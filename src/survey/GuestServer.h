@@ -1,19 +1,15 @@
 #pragma once
 
 #include <QByteArray>
-#include <QElapsedTimer>
-#include <QHash>
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
+#include <QStringList>
 #include <QUrl>
 
-#include <map>
+#include <memory>
 
 class LiveSurvey;
-class QTcpServer;
-class QTcpSocket;
 
 // The guests' door to a live survey: a small HTTP server on a port of its
 // own that serves the guests' page from the program's resources, tells the
@@ -21,6 +17,11 @@ class QTcpSocket;
 // of the host's remote, so no guest can reach either. Every guest is a
 // stranger: requests are small, quick and few per address, and a guest's
 // page is told "angekommen" only once the survey has the answer on disk.
+//
+// The sockets live on a thread of their own: a crowd of phones connecting,
+// loading the page and sending requests never holds up the console. Only
+// answers that were read whole and checked reach the survey, on the thread
+// of this object.
 class GuestServer : public QObject
 {
     Q_OBJECT
@@ -43,8 +44,8 @@ public:
 
     bool start(const QHostAddress &address, quint16 port = 0);
     void stop();
-    bool isListening() const;
-    quint16 port() const;
+    bool isListening() const { return mport != 0; }
+    quint16 port() const { return mport; }
     // What the QR code holds: the page's address, nothing secret.
     QUrl pageUrl() const;
 
@@ -52,53 +53,24 @@ public:
     // says the survey is over.
     void setSurvey(LiveSurvey *survey);
 
-    int connectionCount() const { return int(mconnections.size()); }
+    int connectionCount() const;
     // Guests whose answers were refused since the start, by why.
-    int refusedCount() const { return mrefused; }
+    int refusedCount() const;
+
+    class Door;
+    struct Shared;
 
 private:
-    enum class Stage { Reading, Waiting };
-    struct Connection
-    {
-        QPointer<QTcpSocket> socket;
-        QHostAddress address;
-        QByteArray buffer;
-        Stage stage = Stage::Reading;
-        bool closeAfter = false; // the request waiting asked to close afterwards
-        qint64 deadline = 0;
-    };
-    struct PerAddress
-    {
-        int connections = 0;
-        qint64 windowStart = 0;
-        int requests = 0;
-        int newGuests = 0;
-    };
-    using Connections = std::map<int, Connection>;
+    // What the door knows of the survey, kept up to date from this thread.
+    void surveyChanged();
+    // Answers the door read and checked, for the survey.
+    void submit(int connection, const QByteArray &surveyId, const QByteArray &guest,
+                const QByteArray &secret, const QStringList &answers);
 
-    void takeConnections();
-    void readRequests(int id);
-    // What to answer the request at the start of the buffer; false while it
-    // is not complete.
-    bool handleRequest(int id, Connection &connection);
-    void takeAnswers(int id, Connection &connection, const QByteArray &body);
-    void answer(int id, const QByteArray &status, const QByteArray &type = {},
-                const QByteArray &body = {}, bool keepAlive = true);
-    void answerJson(int id, const QByteArray &status, const QByteArray &json);
-    void refuse(int id, const QByteArray &status);
-    void drop(int id);
-    void housekeeping();
-    PerAddress &counts(const QHostAddress &address);
-    QByteArray stateJson() const;
-    qint64 now() const { return mclock.elapsed(); }
-
-    Limits mlimits;
-    QTcpServer *mtcpServer;
+    std::shared_ptr<Shared> mshared;
+    QThread *mthread;
+    Door *mdoor;
     QPointer<LiveSurvey> msurvey;
-    Connections mconnections;
-    QHash<QString, PerAddress> maddresses;
-    int mnextConnection = 1;
-    int mrefused = 0;
-    QElapsedTimer mclock;
-    QTimer mhousekeeping;
+    QHostAddress maddress;
+    quint16 mport = 0;
 };

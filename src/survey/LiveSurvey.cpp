@@ -299,6 +299,7 @@ void LiveSurvey::end()
         return;
     waitUntilStored();
     mopen = false;
+    emit openChanged();
     mdirty = true;
     writeNow();
     waitUntilStored();

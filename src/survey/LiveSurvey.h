@@ -128,6 +128,8 @@ signals:
     void answersChanged();
     // A write failed: the host is told why.
     void storeFailed(const QString &reason);
+    // The survey ended: it takes no more answers.
+    void openChanged();
 
 private:
     void setUp(BackgroundWriter *writer);

@@ -11,7 +11,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-Chromium::Chromium()
+Chromium::Chromium(const QString &alsoAddress)
 {
     const QString program = QStandardPaths::findExecutable(u"chromium"_s);
     if (program.isEmpty()) {
@@ -23,7 +23,8 @@ Chromium::Chromium()
                            u"--disable-quic"_s, u"--no-first-run"_s,
                            u"--disable-background-networking"_s, u"--disable-component-update"_s,
                            u"--disable-sync"_s, u"--disable-dev-shm-usage"_s, u"--mute-audio"_s,
-                           u"--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1"_s,
+                           u"--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1"_s +
+                               (alsoAddress.isEmpty() ? QString() : u", EXCLUDE "_s + alsoAddress),
                            u"--user-data-dir="_s + mprofile.path(), u"--remote-debugging-port=0"_s,
                            u"about:blank"_s});
     // The browser's own complaints (no system bus here) go to a file.

@@ -16,11 +16,12 @@ class ChromiumPage;
 // Debian's chromium, headless, driven over its DevTools protocol (JSON over a
 // WebSocket) with Qt's own QWebSocket. Each page lives in a browser context
 // of its own, so that pages do not share their storage, as two phones would
-// not. The browser resolves no host names and reaches no address but loopback.
+// not. The browser resolves no host names and reaches no address but loopback
+// and the one given (an address of a network namespace of the caller's own).
 class Chromium
 {
 public:
-    Chromium();
+    explicit Chromium(const QString &alsoAddress = {});
     ~Chromium();
 
     // Empty when the browser runs; else why it does not.

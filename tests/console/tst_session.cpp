@@ -2,15 +2,22 @@
 // question before a running show is closed.
 #include "ConsoleFixture.h"
 #include "Files.h"
+#include "GuestRequests.h"
 #include "ModalAnswerer.h"
 #include "TmpfsMount.h"
 #include "UnderTracer.h"
 #include "console/ui/MainMenuBar.h"
+#include "console/ui/MainWindow.h"
+#include "console/ui/QuestionFileActions.h"
 #include "files/DataFolderLock.h"
 #include "play/RoundFile.h"
 #include "play/ui/playControl.h"
 #include "questions/QuestionSetFile.h"
 #include "startup/Startup.h"
+#include "survey/GuestServer.h"
+#include "survey/LiveSurvey.h"
+#include "survey/SurveyForm.h"
+#include "survey/ui/LiveSurveyWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,6 +25,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -763,6 +771,95 @@ private slots:
             QCOMPARE(answerer.texts.size(), 1);
         }
         QVERIFY(!QFileInfo::exists(folder.filePath(u"round.json"_s)));
+    }
+
+    // A start that finds a live survey still running asks once whether to
+    // go on. Going on opens its window with the answers so far and takes
+    // new ones into the same file; not going on leaves the answers in
+    // their file, closes the survey and does not ask again.
+    void leftoverLiveSurveyAtStart_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("go on") << u"Fortsetzen"_s;
+        QTest::newRow("do not go on") << u"Nicht fortsetzen"_s;
+    }
+    void leftoverLiveSurveyAtStart()
+    {
+        QFETCH(QString, answer);
+        const bool goOn = answer == u"Fortsetzen"_s;
+        QTemporaryDir folder;
+        const TestGuest anna = TestGuest::make();
+        const TestGuest ben = TestGuest::make();
+        QString csvPath;
+        {
+            LiveSurvey survey(folder.path(), {u"Was gibt es zu essen?"_s, u"Wer tanzt?"_s});
+            survey.setDoor(u"127.0.0.1"_s, 0);
+            survey.submit(anna.id, anna.secret, {u"Torte"_s, u"Oma"_s}, [](auto, bool) {});
+            survey.submit(ben.id, ben.secret, {u"Suppe"_s, u""_s}, [](auto, bool) {});
+            survey.waitUntilStored();
+            csvPath = survey.csvPath();
+        } // the program ended with the survey running
+        const QByteArray csvBefore = readFile(csvPath);
+        const auto answersIn = [&] {
+            QStringList rows;
+            for (const SurveyQuestion &q : SurveyForm::questionsFromCsv(readFile(csvPath)))
+                rows.append(q.answers.join(u'|'));
+            return rows;
+        };
+
+        ModalAnswerer answerer(answer);
+        QStringList shownQuestions;
+        QString shownGuests;
+        QByteArray csvWhileShown;
+        QByteArray newAnswer;
+        QStringList afterNewAnswer;
+        bool windowOpen = false;
+        runProgram(*qApp, folder.path(), [&] {
+            auto *window = qobject_cast<MainWindow *>(App::instance()->activeWindow());
+            csvWhileShown = readFile(csvPath);
+            LiveSurveyWindow *live = window->fileActions().liveSurveyWindow();
+            windowOpen = live && live->isVisible();
+            if (windowOpen) {
+                for (int row = 0; row < live->liveQuestionsList->count(); ++row)
+                    shownQuestions.append(live->liveQuestionsList->item(row)->text());
+                shownGuests = live->phonesLabel->text();
+                // Anna's phone still knows the survey and changes her answer.
+                newAnswer =
+                    statusOf(exchangeFrom(QHostAddress::LocalHost, live->server()->port(),
+                                          postRequest(anna.body(live->survey()->data().surveyId,
+                                                                {u"Kuchen"_s, u"Opa"_s}))));
+                afterNewAnswer = answersIn();
+                answerer.setButtonText(u"Umfrage beenden"_s);
+            }
+            window->close();
+        });
+        QCOMPARE(answerer.texts.value(0),
+                 u"Eine Live-Umfrage lief noch, als das Programm endete (2 Gäste hatten "
+                 u"geantwortet). Weiter Antworten annehmen?"_s);
+        QCOMPARE(csvWhileShown, csvBefore);
+        QCOMPARE(windowOpen, goOn);
+        if (goOn) {
+            QCOMPARE(shownQuestions, (QStringList{u"Was gibt es zu essen?  –  2 Antworten"_s,
+                                                  u"Wer tanzt?  –  1 Antwort"_s}));
+            QCOMPARE(shownGuests, u"2 Gäste haben mitgemacht"_s);
+            QCOMPARE(newAnswer, "200");
+            QCOMPARE(afterNewAnswer, (QStringList{u"Kuchen|Suppe"_s, u"Opa|"_s}));
+            // Closing the console asks about the running survey; ended, it
+            // keeps every answer and is not offered again.
+            QCOMPARE(answerer.texts.value(1), u"Die Live-Umfrage läuft noch. Umfrage beenden und "
+                                              u"die Antworten auswerten?"_s);
+            QCOMPARE(answersIn(), (QStringList{u"Kuchen|Suppe"_s, u"Opa|"_s}));
+            QVERIFY(!LiveSurvey::leftover(folder.path()));
+        } else {
+            // The answers stay for "Umfrage auswerten…", byte for byte.
+            QCOMPARE(readFile(csvPath), csvBefore);
+            QVERIFY(!LiveSurvey::leftover(folder.path()));
+            answerer.texts.clear();
+            runProgram(*qApp, folder.path(), [] {
+                qobject_cast<MainWindow *>(App::instance()->activeWindow())->close();
+            });
+            QCOMPARE(answerer.texts, QStringList());
+        }
     }
 
     // A round that cannot be kept shows in the console's warning bar, and

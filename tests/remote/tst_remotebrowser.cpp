@@ -2,7 +2,7 @@
 // viewport) against the real console: read the QR code off the window, be let
 // in, play, see the console's changes, and come back after a dropped
 // connection without a tap fired late.
-#include "Chromium.h"
+#include "BrowserTestCase.h"
 #include "ConnectionFlood.h"
 #include "LoopbackRelay.h"
 #include "QrReader.h"
@@ -49,11 +49,9 @@ const QString restartedText =
     u"Die Fernbedienung wurde neu gestartet – scanne den neuen Code am Pult."_s;
 } // namespace
 
-class tst_RemoteBrowser : public QObject
+class tst_RemoteBrowser : public BrowserTestCase
 {
     Q_OBJECT
-
-    std::unique_ptr<Chromium> mbrowser;
 
     // A page paired with the console from the address in the window's QR
     // code; through `relay` when given.
@@ -65,7 +63,7 @@ class tst_RemoteBrowser : public QObject
             qWarning() << "QR codes read:" << codes;
             return nullptr;
         }
-        auto page = mbrowser->newPage(viewport);
+        auto page = browser().newPage(viewport);
         QUrl url(codes.first());
         if (relay)
             url.setPort(relay->port());
@@ -91,20 +89,6 @@ class tst_RemoteBrowser : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        mbrowser = std::make_unique<Chromium>();
-        QVERIFY2(mbrowser->error().isEmpty(), qPrintable(mbrowser->error()));
-    }
-
-    void cleanupTestCase() { mbrowser.reset(); }
-
-    void cleanup()
-    {
-        if (QTest::currentTestFailed() && mbrowser)
-            qWarning() << "page log:" << mbrowser->log;
-    }
-
     void aRoundPlayedFromThePhone()
     {
         RemoteConsole c;
@@ -165,7 +149,7 @@ private slots:
         QVERIFY(page->waitFor(u"document.getElementById('left').textContent === '90'"_s));
         QVERIFY(page->waitFor(u"document.getElementById('notice').hidden"_s, 3000));
         QCOMPARE(c.p->leftPoints(), 90);
-        QVERIFY(mbrowser->log.filter(u"exception"_s).isEmpty());
+        QVERIFY(browser().log.filter(u"exception"_s).isEmpty());
     }
 
     // Taps one right after the other, each as soon as the console shows the

@@ -3,9 +3,10 @@
 // phones (Debian's chromium, headless, at a phone's size), the host grouping
 // while answers come in, "Umfrage beenden", and the top answers taken into
 // the set for the board.
-#include "Chromium.h"
+#include "BrowserTestCase.h"
 #include "ConsoleFixture.h"
 #include "Files.h"
+#include "GuestPage.h"
 #include "GuestRequests.h"
 #include "ModalAnswerer.h"
 #include "QrReader.h"
@@ -18,7 +19,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,56 +37,13 @@ QStringList summary(const SurveyModel *model)
         list.append(g.caption + u'=' + QString::number(g.count()));
     return list;
 }
-
-QString jsString(const QString &text)
-{
-    QString quoted = text;
-    quoted.replace(u'\\', u"\\\\"_s).replace(u'\'', u"\\'"_s);
-    return u'\'' + quoted + u'\'';
-}
-
-// Types into the page's fields as a guest would and presses "Absenden".
-bool answerOnPage(ChromiumPage &page, const QStringList &answers)
-{
-    for (int i = 0; i < answers.size(); ++i) {
-        page.evaluate(u"(() => { const f = document.getElementById('answer%1'); f.focus(); "
-                      u"f.value = %2; f.dispatchEvent(new Event('input')); })()"_s.arg(
-                          QString::number(i), jsString(answers.at(i))));
-    }
-    page.evaluate(u"document.getElementById('status').textContent = ''"_s);
-    return page.tap(u"#send"_s) &&
-           page.waitFor(u"document.getElementById('status').textContent === "
-                        u"'Danke! Deine Antworten sind angekommen.'"_s);
-}
-
-// Pictures for the guide, when asked for.
-void keepPicture(const QImage &image, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("REGIEMONITOR_GUIDE_PICTURES");
-    if (!folder.isEmpty())
-        image.save(QDir(folder).filePath(name));
-}
 } // namespace
 
-class tst_LiveSurveyBrowser : public QObject
+class tst_LiveSurveyBrowser : public BrowserTestCase
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        mbrowser = std::make_unique<Chromium>();
-        QVERIFY2(mbrowser->error().isEmpty(), qPrintable(mbrowser->error()));
-    }
-
-    void cleanupTestCase() { mbrowser.reset(); }
-
-    void cleanup()
-    {
-        if (QTest::currentTestFailed() && mbrowser)
-            qWarning() << "page log:" << mbrowser->log;
-    }
-
     void aSurveyAtTheParty()
     {
         ConsoleFixture f;
@@ -129,7 +86,7 @@ private slots:
             {u"Torte"_s, u"Tanz"_s}, {u"torte!"_s, u"Brautstrauß"_s}, {u"Kuchen"_s, u"Tanz"_s}};
         std::vector<std::unique_ptr<ChromiumPage>> guests;
         for (const QStringList &answers : sent) {
-            guests.push_back(mbrowser->newPage({360, 740}));
+            guests.push_back(browser().newPage({360, 740}));
             ChromiumPage &page = *guests.back();
             page.navigate(url);
             QVERIFY(page.waitFor(u"document.querySelectorAll('#questions input').length === 2"_s));
@@ -139,8 +96,6 @@ private slots:
         QTRY_COMPARE(summary(w->model(0)), (QStringList{u"Torte=2"_s, u"Kuchen=1"_s}));
         QTRY_COMPARE(w->phonesLabel->text(), u"3 Gäste haben mitgemacht"_s);
         QTRY_COMPARE(holder.invitation->countLine, u"3 Gäste haben mitgemacht"_s);
-        keepPicture(board({1280, 720}), u"live-umfrage-beamer.png"_s);
-        keepPicture(guests.front()->screenshot(), u"live-umfrage-handy.png"_s);
         // Nobody sees another guest's answers.
         const QString pageText = guests.at(1)->evaluate(u"document.body.innerText"_s).toString();
         QVERIFY(!pageText.contains(u"Kuchen"_s) && !pageText.contains(u"Tanz"_s));
@@ -151,7 +106,6 @@ private slots:
         QCOMPARE(summary(w->model(0)), QStringList{u"Torte=3"_s});
         QVERIFY(answerOnPage(*guests.front(), {u"Sekt"_s, u"Tanz"_s}));
         QTRY_COMPARE(summary(w->model(0)), (QStringList{u"Torte=2"_s, u"Sekt=1"_s}));
-        keepPicture(w->grab().toImage(), u"live-umfrage-fenster.png"_s);
 
         // Picking a question takes the invitation off the board.
         holder.setState(BeamerControlHolder::TitleScreen);
@@ -212,7 +166,6 @@ private slots:
     }
 
 private:
-    std::unique_ptr<Chromium> mbrowser;
 };
 
 QTEST_MAIN(tst_LiveSurveyBrowser)
