@@ -48,8 +48,8 @@ bool restoreRound(QWidget *console, const RoundState &leftover)
 
 bool continueLiveSurvey(QWidget *console, qsizetype guests)
 {
-    const QString answered = guests == 1 ? u"1 Gast hatte geantwortet"_s
-                                         : u"%1 Gäste hatten geantwortet"_s.arg(guests);
+    const QString answered =
+        guests == 1 ? u"1 Gast hatte geantwortet"_s : u"%1 Gäste hatten geantwortet"_s.arg(guests);
     return MessageBox::ask(console,
                            u"Eine Live-Umfrage lief noch, als das Programm endete (%1). "
                            u"Weiter Antworten annehmen?"_s.arg(answered),
