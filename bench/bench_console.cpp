@@ -152,7 +152,7 @@ double surveyLoadStallMs()
     const QString path = writeFile(folder, QStringLiteral("umfrage.csv"), form);
     QList<double> stalls;
     for (int i = 0; i < 3; ++i) {
-        auto *survey = new SurveyWindow;
+        auto *survey = new SurveyWindow(app);
         survey->show();
         QApplication::processEvents();
         stalls << longestStallMs(survey, &SurveyWindow::csvFileLoaded,

@@ -151,7 +151,7 @@ private slots:
     void answerDialogShowsTheCutWhileTyping()
     {
         ConsoleFixture console;
-        AnswerWindow dialog(console.window);
+        AnswerWindow dialog(*console.app, console.window);
         dialog.setBoardSize(BoardRenderer::standardBoard);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));

@@ -56,7 +56,7 @@ private slots:
     void questionWindowTexts()
     {
         ConsoleFixture f;
-        QuestionWindow q(f.window);
+        QuestionWindow q(*f.app, f.window);
         ShownTexts::compare(&q);
     }
 
@@ -75,14 +75,14 @@ private slots:
     void answerWindowTexts()
     {
         ConsoleFixture f;
-        AnswerWindow a(f.window);
+        AnswerWindow a(*f.app, f.window);
         ShownTexts::compare(&a);
     }
 
     void windowsAsDesigned()
     {
         ConsoleFixture f;
-        QuestionWindow q(f.window);
+        QuestionWindow q(*f.app, f.window);
         QCOMPARE(q.size(), QSize(580, 160));
         QCOMPARE(q.minimumSize(), q.maximumSize());
         QVERIFY(!(q.windowFlags() & Qt::WindowMaximizeButtonHint));
@@ -103,7 +103,7 @@ private slots:
         }
         q.close();
 
-        AnswerWindow a(f.window);
+        AnswerWindow a(*f.app, f.window);
         QCOMPARE(a.size(), QSize(580, 128));
         QCOMPARE(a.cancelButton->geometry(), QRect(361, 88, 91, 20));
     }
@@ -111,7 +111,7 @@ private slots:
     void numberFieldsTakeOnlyDigits()
     {
         ConsoleFixture f;
-        QuestionWindow q(f.window);
+        QuestionWindow q(*f.app, f.window);
         QLineEdit *field = q.pointmodifierTextField;
         field->clear();
         QTest::keyClicks(field, u"1a 2-3.4"_s);

@@ -84,21 +84,21 @@ void MainWindow::updateAnswerCountLabel()
 
 void MainWindow::questionAddButton_Action()
 {
-    auto *dialog = new QuestionWindow(this);
+    auto *dialog = new QuestionWindow(*App::instance(), this);
     dialog->mainWindow = this;
     dialog->open();
 }
 
 void MainWindow::questionEditWindow(qint64 questionIndex)
 {
-    auto *dialog = new QuestionWindow(this);
+    auto *dialog = new QuestionWindow(*App::instance(), this);
     dialog->setQuestionIndex(questionIndex);
     dialog->open();
 }
 
 void MainWindow::answerEditWindow(qint64 questionIndex, qint64 answerIndex)
 {
-    auto *dialog = new AnswerWindow(this);
+    auto *dialog = new AnswerWindow(*App::instance(), this);
     dialog->setBoardSize(boardSize());
     dialog->setQuestionIndex(questionIndex);
     dialog->setAnswerIndex(answerIndex);

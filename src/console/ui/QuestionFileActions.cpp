@@ -169,7 +169,7 @@ void QuestionFileActions::printModerationCards(QPagedPaintDevice &device)
 void QuestionFileActions::openSurvey()
 {
     if (!msurveyWindow) {
-        msurveyWindow = new SurveyWindow(&mconsole);
+        msurveyWindow = new SurveyWindow(*App::instance(), &mconsole);
         msurveyWindow->mainWindow = &mconsole;
     }
     msurveyWindow->show();

@@ -120,7 +120,7 @@ QString StoredCaption::note(const QLineEdit *field) const
     return untouched(field) ? QString() : IncomingText::cleaningNote(field->text());
 }
 
-QuestionWindow::QuestionWindow(QWidget *parent) : QDialog(parent)
+QuestionWindow::QuestionWindow(App &set, QWidget *parent) : QDialog(parent), mset(set)
 {
     setUpDialog(*this, u"Frage"_s, {580, 160});
     Label3 = place(new QLabel(u"100 Leute haben wir gefragt, nennen Sie etwas …"_s, this), "Label3",
@@ -143,7 +143,7 @@ QuestionWindow::QuestionWindow(QWidget *parent) : QDialog(parent)
 void QuestionWindow::setQuestionIndex(qint64 value)
 {
     mquestionIndex = value;
-    if (const QuestionPtr q = App::instance()->questionAt(value)) {
+    if (const QuestionPtr q = mset.questionAt(value)) {
         pointmodifierTextField->setText(NumberText::decimal(q->pointModifier()));
         mstored.fill(questionTextField, q->Caption());
         showCleaning();
@@ -159,7 +159,7 @@ void QuestionWindow::saveButton_Action()
 {
     const QString caption = mstored.toStore(questionTextField);
     const qint64 multiplier = fieldNumber(pointmodifierTextField);
-    const QuestionPtr edited = App::instance()->questionAt(mquestionIndex);
+    const QuestionPtr edited = mset.questionAt(mquestionIndex);
     if (edited && mstored.untouched(questionTextField) && multiplier == edited->pointModifier()) {
         close(); // nothing changed: the set and its file stay as they are
         return;
@@ -169,7 +169,7 @@ void QuestionWindow::saveButton_Action()
         MessageBox::show(this, problem);
         return;
     }
-    App &app = *App::instance();
+    App &app = mset;
     if (mquestionIndex < 0) {
         auto question = std::make_shared<Question>();
         question->setCaption(caption);
@@ -188,7 +188,7 @@ void QuestionWindow::cancelButton_Action()
     close();
 }
 
-AnswerWindow::AnswerWindow(QWidget *parent) : QDialog(parent)
+AnswerWindow::AnswerWindow(App &set, QWidget *parent) : QDialog(parent), mset(set)
 {
     setUpDialog(*this, u"Antwort"_s, {580, 128});
     Label1 = place(new QLabel(u"Antwort:"_s, this), "Label1", {20, 21, 100, 20});
@@ -224,7 +224,7 @@ void AnswerWindow::showCut()
 void AnswerWindow::setAnswerIndex(qint64 value)
 {
     manswerIndex = value;
-    const QuestionPtr q = App::instance()->questionAt(mquestionIndex);
+    const QuestionPtr q = mset.questionAt(mquestionIndex);
     if (value >= 0 && q && value < q->answers().size()) {
         mstoredAmount = q->answers(value)->amount;
         amountTextField->setText(NumberText::decimal(mstoredAmount));
@@ -235,7 +235,7 @@ void AnswerWindow::setAnswerIndex(qint64 value)
 
 void AnswerWindow::saveButton_Action()
 {
-    const QuestionPtr question = App::instance()->questionAt(mquestionIndex);
+    const QuestionPtr question = mset.questionAt(mquestionIndex);
     if (!question) {
         close();
         return;
@@ -258,7 +258,7 @@ void AnswerWindow::saveButton_Action()
         answer.amount = amount; // an uncovered answer stays uncovered
     }
     question->sortAnswers();
-    App::instance()->QuestionsChanged();
+    mset.QuestionsChanged();
     close();
 }
 

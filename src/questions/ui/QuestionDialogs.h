@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QPointer>
 
+class App;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -49,7 +50,8 @@ class QuestionWindow : public QDialog
     Q_OBJECT
 
 public:
-    explicit QuestionWindow(QWidget *parent = nullptr);
+    // Adds to or edits a question of `set`.
+    explicit QuestionWindow(App &set, QWidget *parent = nullptr);
 
     qint64 questionIndex() const { return mquestionIndex; }
     // 0 or more: fills the fields from that question of the set.
@@ -73,6 +75,7 @@ public:
 private:
     void showCleaning();
 
+    App &mset;
     qint64 mquestionIndex = -1;
     StoredCaption mstored;
 };
@@ -83,7 +86,8 @@ class AnswerWindow : public QDialog
     Q_OBJECT
 
 public:
-    explicit AnswerWindow(QWidget *parent = nullptr);
+    // Adds to or edits an answer of a question of `set`.
+    explicit AnswerWindow(App &set, QWidget *parent = nullptr);
 
     qint64 questionIndex() const { return mquestionIndex; }
     void setQuestionIndex(qint64 value) { mquestionIndex = value; }
@@ -109,6 +113,7 @@ public:
 private:
     void showCut();
 
+    App &mset;
     qint64 mquestionIndex = -1;
     qint64 manswerIndex = -1;
     StoredCaption mstored;

@@ -46,7 +46,7 @@ using SurveyControls::button;
 const QString loadCsvText = u"CSV laden…"_s;
 } // namespace
 
-SurveyWindow::SurveyWindow(QWidget *parent) : QWidget(parent, Qt::Window)
+SurveyWindow::SurveyWindow(App &set, QWidget *parent) : QWidget(parent, Qt::Window), mset(set)
 {
     setObjectName(u"SurveyWindow"_s);
     setWindowTitle(u"Umfrage auswerten"_s);
@@ -432,7 +432,7 @@ bool SurveyWindow::takeFileRead(const FileRead &file)
     QStringList inSet;
     for (const SurveyQuestion &q : std::as_const(questions)) {
         const QString key = q.text.simplified().toCaseFolded();
-        const auto &set = App::instance()->questions;
+        const auto &set = mset.questions;
         if (!key.isEmpty() && std::any_of(set.cbegin(), set.cend(), [&](const QuestionPtr &x) {
                 return x->Caption().simplified().toCaseFolded() == key;
             }))
@@ -527,7 +527,7 @@ void SurveyWindow::takeOverButton_Action()
         MessageBox::show(this, problem);
         return;
     }
-    App::instance()->addQuestion(question, mainWindow);
+    mset.addQuestion(question, mainWindow);
     mentries[mcurrent].taken = true;
     // On to the next question of the form that still waits.
     for (qsizetype i = 1; i < mentries.size(); ++i) {

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class App;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -24,7 +25,8 @@ class SurveyWindow : public QWidget
     Q_OBJECT
 
 public:
-    explicit SurveyWindow(QWidget *parent = nullptr);
+    // Counts a survey into questions for `set`.
+    explicit SurveyWindow(App &set, QWidget *parent = nullptr);
     ~SurveyWindow() override;
 
     // Where a question taken over is selected.
@@ -108,6 +110,7 @@ private:
     // Selects the groups with these ids again after the rows were rebuilt.
     void selectIds(const QList<int> &ids);
 
+    App &mset;
     QList<Entry> mentries;
     QString mloadNotice;
     qsizetype mcurrent = -1;
