@@ -68,6 +68,8 @@ void offerLeftoverRound(RoundFile &roundFile, const std::optional<RoundState> &l
 {
     bool restore = false;
     if (leftover) {
+        // The board at once where it stood, blank until the host answers.
+        window.openBlankBoardWhileAsking();
         restore = MessageBox::ask(
             &window,
             u"Die letzte Show wurde nicht regulär beendet (Punkte links %1, rechts %2). "
@@ -78,6 +80,7 @@ void offerLeftoverRound(RoundFile &roundFile, const std::optional<RoundState> &l
     if (sessionEnd.ended())
         return; // ended while asking: the round stays for the next start
     if (!restore) {
+        window.closeBoardOpenedWhileAsking();
         roundFile.discard();
         // A remote left running belongs to the show that is not put back.
         RemoteKeep::remove(remoteKeepFile);
