@@ -4,6 +4,7 @@
 #include "ConsoleFixture.h"
 #include "Files.h"
 #include "HeldDisk.h"
+#include "KeptConsole.h"
 #include "ModalAnswerer.h"
 #include "TwoScreens.h"
 #include "board/KeptBoardPlace.h"
@@ -57,22 +58,6 @@ Seen seen(BeamerWindow &board)
     return {board.screen()->name(), board.isFullScreen(),
             board.beamerControl1->beamerCanvas->size()};
 }
-
-// A console on a fresh folder that keeps the board's place in `keptIn`.
-struct KeptConsole
-{
-    explicit KeptConsole(const QString &keptIn, BackgroundWriter *writer = nullptr)
-        : place(keptIn, writer), console({}, services())
-    {}
-    ConsoleServices services()
-    {
-        ConsoleServices s;
-        s.boardPlace = &place;
-        return s;
-    }
-    KeptBoardPlace place;
-    ConsoleFixture console;
-};
 } // namespace
 
 // The whole program on `folder`, its board put on the projector as `mode`

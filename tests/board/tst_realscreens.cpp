@@ -5,6 +5,7 @@
 // guests would see is read from the screen itself, the Projektor's area.
 #include "ConsoleFixture.h"
 #include "Files.h"
+#include "KeptConsole.h"
 #include "Marks.h"
 #include "ModalAnswerer.h"
 #include "board/BeamerControlHolder.h"
@@ -287,11 +288,9 @@ private slots:
     {
         QFETCH(bool, byCheck);
         QTemporaryDir kept;
-        KeptBoardPlace place(kept.path());
-        ConsoleServices services;
-        services.boardPlace = &place;
-        ConsoleFixture console({}, services);
-        MainWindow &window = *console.window;
+        KeptConsole k(kept.path());
+        KeptBoardPlace &place = k.place;
+        MainWindow &window = *k.console.window;
         window.mainPanel->setCurrentIndex(1);
         window.playOpenWindow_Action();
         BeamerWindow *board = window.beamerWindow();

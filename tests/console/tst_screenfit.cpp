@@ -5,6 +5,7 @@
 // platform's; each screen runs in a child process of its own, since a
 // process keeps the screens it started with.
 #include "ConsoleFixture.h"
+#include "LoopbackOnly.h"
 #include "board/ui/BeamerWindow.h"
 #include "console/ui/HelpWindow.h"
 #include "console/ui/MainMenuBar.h"
@@ -124,13 +125,7 @@ private slots:
             QSKIP("runs in the child process of windowsFit");
         QScreen *screen = QGuiApplication::primaryScreen();
         ConsoleServices services;
-        services.remoteAddresses = [] { // the remote on this machine only
-            NetworkChoice::Address loopback;
-            loopback.address = QHostAddress::LocalHost;
-            loopback.interfaceName = u"lo"_s;
-            loopback.label = u"127.0.0.1"_s;
-            return QList<NetworkChoice::Address>{loopback};
-        };
+        services.remoteAddresses = loopbackOnly;
         ConsoleFixture f({}, services);
         MainWindow &console = *f.window;
         console.fitOnScreen(screen);
