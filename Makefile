@@ -24,7 +24,9 @@ build: configure
 run: build
 	./build/regiemonitor
 
+# The tests also need an X server with two screens (the board on real screens).
 test: build
+	@./tools/install-deps.sh screens
 	ctest --preset dev -j $(JOBS)
 
 configure-asan: setup

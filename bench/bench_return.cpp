@@ -4,7 +4,8 @@
 //                                for the sink (on whichever threads decode it)
 //   restore_to_board_painted_ms  from the click on "Wiederherstellen" to the
 //                                end of the board's first paint on the
-//                                projector, in full screen where it stood
+//                                projector after it, in full screen where it
+//                                stood (the round's pixels)
 // Both with the program's own sounds, two screens on the offscreen platform.
 #include "BenchSupport.h"
 #include "TwoScreens.h"
@@ -96,10 +97,6 @@ double restoreToBoardPaintedMs(QApplication &application)
     QElapsedTimer clock;
     double result = -1;
     BoardPainted watch(u"Projektor"_s);
-    watch.painted = [&] {
-        result = double(clock.nsecsElapsed()) / 1e6;
-        QCoreApplication::quit();
-    };
     application.installEventFilter(&watch);
     // The host's click on "Wiederherstellen", stamped as it is made.
     QTimer answer;
@@ -112,6 +109,12 @@ double restoreToBoardPaintedMs(QApplication &application)
         for (QAbstractButton *button : buttons) {
             if (button->text() == u"Wiederherstellen"_s) {
                 answer.stop();
+                // Paints before the answer (the board opened blank while
+                // the host decides) do not count.
+                watch.painted = [&] {
+                    result = double(clock.nsecsElapsed()) / 1e6;
+                    QCoreApplication::quit();
+                };
                 clock.start();
                 button->click();
                 return;

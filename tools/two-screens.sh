@@ -8,9 +8,11 @@
 #   DISPLAY=:<n> xrandr --setmonitor Projektor 1920/500x1080/280+1366+0 none
 #   DISPLAY=:<n> import -window root shot.png       # a screenshot
 # Needs `tools/install-deps.sh screens`.
-# Usage: two-screens.sh <display number> <command> [arguments]
+# Usage: two-screens.sh <display number | auto> <command> [arguments]
+# With "auto" the server takes the first free display; <command> finds it in
+# $DISPLAY.
 set -eu
-number=${1:?usage: two-screens.sh <display number> <command> [arguments]}
+number=${1:?usage: two-screens.sh <display number | auto> <command> [arguments]}
 shift
 work=$(mktemp -d)
 cat > "$work/xorg.conf" <<'CONF'
@@ -37,8 +39,11 @@ Section "Screen"
     EndSubSection
 EndSection
 CONF
-Xorg ":$number" -config "$work/xorg.conf" -noreset -nolisten tcp \
-    -logfile "$work/xorg.log" >/dev/null 2>&1 &
+# The server writes its display number once it accepts clients.
+if [ "$number" = auto ]; then display=""; else display=":$number"; fi
+# shellcheck disable=SC2086
+Xorg $display -displayfd 3 -config "$work/xorg.conf" -noreset -nolisten tcp \
+    -logfile "$work/xorg.log" 3>"$work/display" >/dev/null 2>&1 &
 server=$!
 wm=""
 stop() {
@@ -48,13 +53,17 @@ stop() {
     rm -rf "$work"
 }
 trap stop EXIT INT TERM
-export DISPLAY=":$number"
 tries=0
-until xrandr >/dev/null 2>&1; do
+until [ -n "$(cat "$work/display")" ]; do
     tries=$((tries + 1))
-    [ "$tries" -gt 50 ] && { echo "the X server did not start: $work/xorg.log" >&2; exit 1; }
+    if [ "$tries" -gt 100 ] || ! kill -0 "$server" 2>/dev/null; then
+        echo "the X server did not start:" >&2
+        tail -n 20 "$work/xorg.log" >&2 || true
+        exit 1
+    fi
     sleep 0.1
 done
+export DISPLAY=":$(head -n 1 "$work/display")"
 output=$(xrandr | awk '/ connected/ { print $1; exit }')
 xrandr --setmonitor Laptop 1366/340x768/190+0+0 "$output" >/dev/null
 xrandr --setmonitor Projektor 1920/500x1080/280+1366+0 none >/dev/null

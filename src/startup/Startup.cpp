@@ -51,11 +51,15 @@ void offerLeftoverRound(RoundFile &roundFile, const std::optional<RoundState> &l
                         const SessionEnd &sessionEnd)
 {
     bool restore = false;
-    if (leftover)
+    if (leftover) {
+        // The board at once where it stood, blank until the host answers.
+        window.openBlankBoardWhileAsking();
         restore = StartQuestions::restoreRound(&window, *leftover);
+    }
     if (sessionEnd.ended())
         return; // ended while asking: the round stays for the next start
     if (!restore) {
+        window.closeBoardOpenedWhileAsking();
         roundFile.discard();
         // A remote left running belongs to the show that is not put back.
         RemoteKeep::remove(remoteKeepFile);

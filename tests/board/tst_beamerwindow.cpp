@@ -43,7 +43,13 @@ private slots:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QCOMPARE(window->windowTitle(), u"Beamer"_s);
-        QCOMPARE(window->size(), QSize(896, 602));
+        // Its opening size of 896 x 602 where the screen has room for it and
+        // a frame; on this 800 x 600 screen as large as fits, in that shape.
+        const QRect room = window->screen()->availableGeometry();
+        QVERIFY(window->width() <= 896 && window->height() <= 602);
+        QVERIFY(window->width() == 896 || window->height() + 40 < room.height());
+        QVERIFY(std::abs(window->width() * 602 - window->height() * 896) <= 896);
+        QVERIFY(room.contains(window->geometry()));
         QCOMPARE(window->minimumSize(), QSize(400, 64));
         QCOMPARE(window->maximumSize(), QSize(32000, 32000));
         QCOMPARE(window->palette().color(QPalette::Window), QColor(8, 8, 9));

@@ -4,6 +4,7 @@
 #include "ConsoleFixture.h"
 #include "Files.h"
 #include "HeldDisk.h"
+#include "KeptConsole.h"
 #include "ModalAnswerer.h"
 #include "TwoScreens.h"
 #include "board/KeptBoardPlace.h"
@@ -12,9 +13,12 @@
 #include "play/RoundFile.h"
 #include "startup/Startup.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QScreen>
 #include <QTabWidget>
@@ -54,23 +58,29 @@ Seen seen(BeamerWindow &board)
     return {board.screen()->name(), board.isFullScreen(),
             board.beamerControl1->beamerCanvas->size()};
 }
-
-// A console on a fresh folder that keeps the board's place in `keptIn`.
-struct KeptConsole
-{
-    explicit KeptConsole(const QString &keptIn, BackgroundWriter *writer = nullptr)
-        : place(keptIn, writer), console({}, services())
-    {}
-    ConsoleServices services()
-    {
-        ConsoleServices s;
-        s.boardPlace = &place;
-        return s;
-    }
-    KeptBoardPlace place;
-    ConsoleFixture console;
-};
 } // namespace
+
+// The whole program on `folder`, its board put on the projector as `mode`
+// says (see boardchild), killed in the middle of a round.
+void killedMidRound(const QString &folder, const QString &mode, const QString &picture)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QStringLiteral(BOARD_CHILD), {folder, u"Projektor"_s, mode, picture});
+    QByteArray said;
+    QElapsedTimer clock;
+    clock.start();
+    while (!said.contains("PLAYING") && clock.elapsed() < 60000 &&
+           (child.state() != QProcess::NotRunning || child.bytesAvailable() > 0)) {
+        child.waitForReadyRead(1000);
+        said += child.readAllStandardOutput();
+    }
+    QVERIFY2(said.contains("PLAYING"), said.constData());
+    QCOMPARE(child.state(), QProcess::Running);
+    child.kill();
+    QVERIFY(child.waitForFinished(30000));
+    QVERIFY(QFileInfo::exists(RoundFile::pathIn(folder)));
+}
 
 class tst_BoardReturns : public QObject
 {
@@ -112,24 +122,9 @@ private slots:
         QFETCH(bool, expectedFull);
         QTemporaryDir folder;
         const QString before = folder.filePath(u"before.png"_s);
-        {
-            QProcess child;
-            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            child.start(QStringLiteral(BOARD_CHILD), {folder.path(), u"Projektor"_s, mode, before});
-            QByteArray said;
-            QElapsedTimer clock;
-            clock.start();
-            while (!said.contains("PLAYING") && clock.elapsed() < 60000 &&
-                   (child.state() != QProcess::NotRunning || child.bytesAvailable() > 0)) {
-                child.waitForReadyRead(1000);
-                said += child.readAllStandardOutput();
-            }
-            QVERIFY2(said.contains("PLAYING"), said.constData());
-            QCOMPARE(child.state(), QProcess::Running);
-            child.kill();
-            QVERIFY(child.waitForFinished(30000));
-        }
-        QVERIFY(QFileInfo::exists(RoundFile::pathIn(folder.path())));
+        killedMidRound(folder.path(), mode, before);
+        if (QTest::currentTestFailed())
+            return;
         const QString keptFile = KeptBoardPlace::pathIn(folder.path());
         const bool keptFull = mode == u"full"_s || mode == u"moves"_s;
         QCOMPARE(readFile(keptFile), keptFull ? R"({"screen":"Projektor","fullScreen":true})"_ba
@@ -177,6 +172,71 @@ private slots:
             QCOMPARE(note, u"„HDMI-9“ fehlt: Beamer-Fenster auf „Laptop“"_s);
             // The host's place is not forgotten for it.
             QCOMPARE(KeptBoardPlace(folder.path()).read()->screenName, keptScreen);
+        }
+    }
+
+    void boardWaitsBlankForTheAnswer_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("Wiederherstellen") << u"Wiederherstellen"_s;
+        QTest::newRow("Neu beginnen") << u"Neu beginnen"_s;
+    }
+
+    // While the host is asked, the board already stands full screen on the
+    // projector, blank: the guests see no desktop. "Wiederherstellen" puts
+    // the round on that very window; "Neu beginnen" closes it.
+    void boardWaitsBlankForTheAnswer()
+    {
+        QFETCH(QString, answer);
+        QTemporaryDir folder;
+        killedMidRound(folder.path(), u"full"_s, folder.filePath(u"before.png"_s));
+        if (QTest::currentTestFailed())
+            return;
+        Seen asked;
+        QImage askedPixels;
+        QPointer<BeamerWindow> waiting;
+        QTimer look;
+        look.setInterval(20);
+        connect(&look, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            auto *console = App::instance()
+                                ? qobject_cast<MainWindow *>(App::instance()->activeWindow())
+                                : nullptr;
+            if (!box || !box->isVisible() || !console)
+                return;
+            look.stop();
+            waiting = console->beamerWindow();
+            if (waiting) {
+                asked = seen(*waiting);
+                askedPixels = pixelsOf(*waiting);
+            }
+            const auto buttons = box->buttons();
+            for (QAbstractButton *button : buttons) {
+                if (button->text() == answer)
+                    button->click();
+            }
+        });
+        look.start();
+        bool boardOpen = false;
+        bool sameWindow = false;
+        const int result = runProgram(*qApp, folder.path(), [&] {
+            auto *window = qobject_cast<MainWindow *>(App::instance()->activeWindow());
+            boardOpen = window->beamerWindow() != nullptr;
+            sameWindow = boardOpen && window->beamerWindow() == waiting.data();
+            ModalAnswerer quitting(u"Beenden"_s);
+            window->close();
+        });
+        QCOMPARE(result, 0);
+        QCOMPARE(asked.screen, u"Projektor"_s);
+        QVERIFY(asked.fullScreen);
+        QImage blank(askedPixels.size(), QImage::Format_RGB32);
+        blank.fill(askedPixels.pixel(0, 0));
+        QCOMPARE(askedPixels, blank);
+        if (answer == u"Wiederherstellen"_s) {
+            QVERIFY(sameWindow);
+        } else {
+            QVERIFY(!boardOpen);
+            QVERIFY(!QFileInfo::exists(RoundFile::pathIn(folder.path())));
         }
     }
 

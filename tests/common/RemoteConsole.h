@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConsoleFixture.h"
+#include "LoopbackOnly.h"
 #include "TestPhone.h"
 #include "board/ui/BeamerWindow.h"
 #include "play/RoundFile.h"
@@ -37,13 +38,7 @@ struct RemoteConsole
         services.roundFile = &roundFile;
         if (!dataFolder.isEmpty())
             services.remoteKeepFile = RemoteKeep::filePath(dataFolder);
-        services.remoteAddresses = [] {
-            NetworkChoice::Address loopback;
-            loopback.address = QHostAddress::LocalHost;
-            loopback.interfaceName = QStringLiteral("lo");
-            loopback.label = QStringLiteral("127.0.0.1 – nur dieser Rechner");
-            return QList<NetworkChoice::Address>{loopback};
-        };
+        services.remoteAddresses = loopbackOnly;
         f = std::make_unique<ConsoleFixture>(QByteArray(), services);
         w = f->window;
         p = w->playControl1;

@@ -7,9 +7,13 @@
 // Runs a test on the offscreen platform with two screens, as at a venue: a
 // laptop screen and a projector of another aspect. The platform makes the
 // screen whose name sorts first the main one: the laptop's, as at a venue.
-// Call before the application object exists.
+// Call before the application object exists. On a real X server with two
+// screens (QT_QPA_PLATFORM=xcb, tests/screens-fixture.sh) the screens are
+// the server's.
 inline void useTwoScreens()
 {
+    if (qgetenv("QT_QPA_PLATFORM") == "xcb")
+        return;
     const QString path =
         QDir::temp().filePath(QStringLiteral("regiemonitor-laptop-and-projektor.json"));
     QFile file(path);

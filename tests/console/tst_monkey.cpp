@@ -10,6 +10,7 @@
 // `make monkey` runs a new seed for a long time. A seed that once found a
 // fault stays in the table of fixedSeeds.
 #include "ConsoleFixture.h"
+#include "LoopbackOnly.h"
 #include "ModalAnswerer.h"
 #include "console/ui/MainMenuBar.h"
 #include "questions/QuestionSetFile.h"
@@ -496,13 +497,7 @@ void runMonkey(quint32 seed)
     QTemporaryDir files;
     makeFiles(files.path());
     ConsoleServices services;
-    services.remoteAddresses = [] {
-        NetworkChoice::Address loopback;
-        loopback.address = QHostAddress::LocalHost;
-        loopback.interfaceName = u"lo"_s;
-        loopback.label = u"127.0.0.1 – nur dieser Rechner"_s;
-        return QList<NetworkChoice::Address>{loopback};
-    };
+    services.remoteAddresses = loopbackOnly;
     ConsoleFixture f({}, services);
     // Quitting ends the program, and the console with it: other tests do that.
     MainMenuBar::shared()->FileQuit->setEnabled(false);

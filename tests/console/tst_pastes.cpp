@@ -94,6 +94,12 @@ private slots:
         survey->answersTextField->setFocus();
         QTest::keyClick(survey->answersTextField, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(survey->answersTextField->toPlainText(), boxGets);
+        // The Edit menu's "Paste" goes through the same guard.
+        survey->answersTextField->clear();
+        QApplication::clipboard()->setMimeData(clipboardData(clipboard));
+        QTRY_COMPARE(QApplication::focusWidget(), survey->answersTextField);
+        MainMenuBar::shared()->EditPaste->trigger();
+        QCOMPARE(survey->answersTextField->toPlainText(), boxGets);
 
         QApplication::clipboard()->setMimeData(clipboardData(clipboard));
         for (QLineEdit *field : {survey->questionTextField, f.window->gameName1Field}) {

@@ -1,20 +1,28 @@
 // Every window fits the screen it opens on, title bar and borders included:
-// the console, the guide, the survey window and the pre-show check, on
+// the console, the guide, the survey window, the pre-show check, the import's
+// summary, the cards' print dialog, the remote window and the board, on
 // laptop screens at 100 % and 200 %. The screens are the offscreen
 // platform's; each screen runs in a child process of its own, since a
 // process keeps the screens it started with.
 #include "ConsoleFixture.h"
+#include "LoopbackOnly.h"
+#include "board/ui/BeamerWindow.h"
 #include "console/ui/HelpWindow.h"
 #include "console/ui/MainMenuBar.h"
+#include "console/ui/QuestionTransfer.h"
 #include "console/ui/TechnikCheck.h"
+#include "remote/ui/RemoteWindow.h"
 #include "survey/ui/SurveyWindow.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QProcess>
 #include <QScreen>
+#include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -36,6 +44,33 @@ QString fits(QWidget *window)
         .arg(window->height())
         .arg(area.width())
         .arg(area.height());
+}
+
+// Whether the modal window that `open` shows fits, once it has been placed;
+// it is closed again as by Escape.
+QString modalFits(const std::function<void()> &open)
+{
+    QString result = u"no window opened"_s;
+    QTimer look;
+    look.setInterval(50);
+    int seen = 0;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        // Once the placing after its show has run.
+        if (++seen < 8)
+            return;
+        look.stop();
+        result = fits(modal);
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    });
+    look.start();
+    open();
+    return result;
 }
 } // namespace
 
@@ -89,7 +124,9 @@ private slots:
         if (!qEnvironmentVariableIsSet("SCREEN_FIT_CHILD"))
             QSKIP("runs in the child process of windowsFit");
         QScreen *screen = QGuiApplication::primaryScreen();
-        ConsoleFixture f;
+        ConsoleServices services;
+        services.remoteAddresses = loopbackOnly;
+        ConsoleFixture f({}, services);
         MainWindow &console = *f.window;
         console.fitOnScreen(screen);
         QCOMPARE(fits(&console), QString());
@@ -125,6 +162,35 @@ private slots:
         TechnikCheck *check = console.openTechnikCheck();
         QVERIFY(QTest::qWaitForWindowExposed(check));
         QTRY_COMPARE(fits(check), QString());
+        check->close();
+
+        // The import's summary at its longest: every list full, the game names.
+        QuestionImport::Result imported;
+        for (int i = 0; i < 3 * QuestionTransfer::skippedLinesShown; ++i) {
+            imported.skipped << u"Zeile %1: Anzahl 120 liegt nicht zwischen 1 und 99"_s.arg(i + 2);
+            imported.shortened << u"Zeile %1: „%2…“"_s.arg(i + 2).arg(
+                u"Lange Frage "_s.repeated(4));
+        }
+        imported.hasGameNames = true;
+        imported.gameName1 = u"Die große Hochzeits-"_s;
+        imported.gameName2 = u"Umfrage von Anna und Ben"_s;
+        QCOMPARE(modalFits([&] {
+                     QuestionTransfer::askImport(&console, imported, u"Hochzeit.csv"_s, 120);
+                 }),
+                 QString());
+
+        QCOMPARE(modalFits([] { MainMenuBar::shared()->FilePrintCards->trigger(); }), QString());
+
+        RemoteWindow *remote = console.openRemote();
+        QVERIFY(QTest::qWaitForWindowExposed(remote));
+        QTRY_COMPARE(fits(remote), QString());
+        remote->close();
+
+        // The board as it opens, windowed, on the only screen.
+        console.playOpenWindow_Action();
+        BeamerWindow *board = console.beamerWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(board));
+        QTRY_COMPARE(fits(board), QString());
     }
 };
 

@@ -9,15 +9,19 @@
 #include "questions/QuestionSetFile.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -161,6 +165,44 @@ private slots:
         QCOMPARE(answerer.texts.constLast(),
                  u"Die Fragensammlung wurde ersetzt. Die bisherige ist aufbewahrt als:\n"_s +
                      f.folder.filePath(kept.first()));
+    }
+
+    void keptPathStandsOnOneLine_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("the data folder")
+            << u"/home/anna/.local/share/de.regiemonitor.Regiemonitor"_s;
+        QTest::newRow("a deep folder with hyphens")
+            << u"/media/anna/USB-STICK/Hochzeit-Anna-und-Ben"_s;
+    }
+
+    // The kept file's path in a box is read on one line, not broken inside
+    // the file's name at one of its hyphens.
+    void keptPathStandsOnOneLine()
+    {
+        QFETCH(QString, folder);
+        ConsoleFixture f;
+        const QString path = folder + u"/database.dat.before-import-20261214-024500"_s;
+        int labelWidth = -1;
+        int pathWidth = 0;
+        QTimer look;
+        look.setInterval(20);
+        connect(&look, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            look.stop();
+            auto *label = box->findChild<QLabel *>(u"qt_msgbox_label"_s);
+            labelWidth = label->contentsRect().width();
+            pathWidth = label->fontMetrics().horizontalAdvance(path);
+            box->accept();
+        });
+        look.start();
+        MessageBox::show(f.window, u"Die Fragensammlung wurde ersetzt. Die bisherige ist "
+                                   u"aufbewahrt als:\n"_s +
+                                       path);
+        QVERIFY2(labelWidth >= pathWidth,
+                 qPrintable(u"%1 px for a path of %2 px"_s.arg(labelWidth).arg(pathWidth)));
     }
 
     // The host's and the guests' words are shown as they stand: an "&" is

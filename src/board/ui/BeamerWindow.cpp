@@ -2,6 +2,7 @@
 
 #include "beamerControl.h"
 #include "board/BeamerControlHolder.h"
+#include "common/ui/ScreenRoom.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -58,6 +59,13 @@ void BeamerWindow::placeOn(QScreen *screen)
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
+    // Windowed, it fits the screen with its frame, as every window of the
+    // program does: on a small laptop screen it opens smaller, in its shape.
+    const QRect room = ScreenRoom::forContent(screen);
+    if (!isFullScreen() && !room.isEmpty() &&
+        (width() > room.width() || height() > room.height())) {
+        resize(size().scaled(room.size(), Qt::KeepAspectRatio).expandedTo(minimumSize()));
+    }
     QRect frame(QPoint(), size());
     frame.moveCenter(area.center());
     move(frame.topLeft());

@@ -1,6 +1,7 @@
 #include "MainMenuBar.h"
 
 #include "HelpWindow.h"
+#include "common/ui/PlainTextField.h"
 #include "files/KeptFiles.h"
 #include "questions/App.h"
 
@@ -16,11 +17,17 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 QPointer<MainMenuBar> sharedBar;
 
-// Runs `command` on the focused one-line text field, if there is one.
-void onFocusedField(const std::function<void(QLineEdit *)> &command)
+// Runs the command for the focused text field, a line or a box for many
+// lines, if one has the focus. A box takes a paste through its guard against
+// an empty or odd clipboard, as its own Ctrl+V does.
+void onFocusedField(const std::function<void(QLineEdit *)> &onLine,
+                    const std::function<void(PlainTextField *)> &onBox)
 {
-    if (auto *field = qobject_cast<QLineEdit *>(QApplication::focusWidget()))
-        command(field);
+    QWidget *focus = QApplication::focusWidget();
+    if (auto *line = qobject_cast<QLineEdit *>(focus))
+        onLine(line);
+    else if (auto *box = qobject_cast<PlainTextField *>(focus))
+        onBox(box);
 }
 
 // Quitting closes the console first, which asks while a show is running.
@@ -60,22 +67,30 @@ MainMenuBar::MainMenuBar(QWidget *parent) : QMenuBar(parent)
     FileRemote->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
 
     EditMenu = addMenu(u"&Edit"_s);
-    const auto edit = [this](const QString &caption, std::function<void(QLineEdit *)> command,
+    const auto edit = [this](const QString &caption, std::function<void(QLineEdit *)> onLine,
+                             std::function<void(PlainTextField *)> onBox,
                              const QKeySequence &keys) {
         QAction *action =
-            EditMenu->addAction(caption, this, [command] { onFocusedField(command); });
+            EditMenu->addAction(caption, this, [onLine, onBox] { onFocusedField(onLine, onBox); });
         action->setShortcut(keys);
         return action;
     };
-    EditUndo = edit(u"&Undo"_s, &QLineEdit::undo, QKeySequence::Undo);
+    EditUndo = edit(u"&Undo"_s, &QLineEdit::undo, &PlainTextField::undo, QKeySequence::Undo);
     EditMenu->addSeparator();
-    EditCut = edit(u"Cu&t"_s, &QLineEdit::cut, QKeySequence::Cut);
-    EditCopy = edit(u"&Copy"_s, &QLineEdit::copy, QKeySequence::Copy);
-    EditPaste = edit(u"&Paste"_s, &QLineEdit::paste, QKeySequence::Paste);
+    EditCut = edit(u"Cu&t"_s, &QLineEdit::cut, &PlainTextField::cut, QKeySequence::Cut);
+    EditCopy = edit(u"&Copy"_s, &QLineEdit::copy, &PlainTextField::copy, QKeySequence::Copy);
+    EditPaste = edit(u"&Paste"_s, &QLineEdit::paste, &PlainTextField::paste, QKeySequence::Paste);
     // Deletes the selected text, as the platform's "Delete" item does.
-    EditClear = edit(u"&Delete"_s, [](QLineEdit *f) { f->del(); }, {});
+    EditClear = edit(
+        u"&Delete"_s, [](QLineEdit *f) { f->del(); },
+        [](PlainTextField *f) {
+            if (!f->isReadOnly())
+                f->textCursor().removeSelectedText();
+        },
+        {});
     EditMenu->addSeparator();
-    EditSelectAll = edit(u"Select &All"_s, &QLineEdit::selectAll, QKeySequence::SelectAll);
+    EditSelectAll = edit(u"Select &All"_s, &QLineEdit::selectAll, &PlainTextField::selectAll,
+                         QKeySequence::SelectAll);
 
     BeamerMenu = addMenu(u"Beamer"_s);
     BeamerOpenWindow = BeamerMenu->addAction(u"Beamer-Fenster öffnen"_s);

@@ -7,6 +7,7 @@
 #include "Quitting.h"
 #include "SaveWarningBar.h"
 #include "TechnikCheck.h"
+#include "board/BeamerControlHolder.h"
 #include "board/KeptBoardPlace.h"
 #include "board/ui/BeamerWindow.h"
 #include "common/ui/MessageBox.h"
@@ -33,6 +34,9 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QWindow>
+
+#include <algorithm>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -486,8 +490,38 @@ void MainWindow::playOpenWindow_Action()
     showBoardPlace();
 }
 
+bool MainWindow::openBlankBoardWhileAsking()
+{
+    App *app = App::instance();
+    BeamerControlHolder *holder = app ? app->beamerControlHolder() : nullptr;
+    if (mbeamerWindow || !holder || !mboardPlacement.valid || !mboardPlacement.fullScreen)
+        return false;
+    const auto screens = QGuiApplication::screens();
+    const auto own = std::find_if(screens.begin(), screens.end(), [this](const QScreen *s) {
+        return s->name() == mboardPlacement.screenName;
+    });
+    if (own == screens.end() || *own == screen())
+        return false;
+    mboardModeBeforeAsking = holder->state();
+    holder->setState(BeamerControlHolder::BlankBoard);
+    playOpenWindow_Action();
+    return mbeamerWindow != nullptr;
+}
+
+void MainWindow::closeBoardOpenedWhileAsking()
+{
+    if (!mboardModeBeforeAsking)
+        return;
+    const qint64 mode = *std::exchange(mboardModeBeforeAsking, std::nullopt);
+    if (App *app = App::instance(); app && app->beamerControlHolder())
+        app->beamerControlHolder()->setState(mode);
+    if (mbeamerWindow)
+        mbeamerWindow->close();
+}
+
 void MainWindow::resumeShow()
 {
+    mboardModeBeforeAsking.reset();
     mainPanel->setCurrentIndex(1);
     playOpenWindow_Action();
     // The remote control as it ran, so that its phones come back by themselves.

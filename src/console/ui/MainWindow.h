@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <optional>
+
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -71,6 +73,16 @@ public:
     // After a round was put back: the board window where it stood, and the
     // play tab in front.
     void resumeShow();
+    // While the host is asked whether a round left behind goes on: the board
+    // window opened, blank, where it stood full screen on a screen other than
+    // the console's. The projector shows the board instead of the desktop,
+    // and the window is made and painted once before the answer, so the
+    // round is on the projector as soon as the host says "Wiederherstellen".
+    // False where the board would stand elsewhere (it then opens after).
+    bool openBlankBoardWhileAsking();
+    // "Neu beginnen": a board opened for the question goes again, and the
+    // board state is as it was.
+    void closeBoardOpenedWhileAsking();
     // The board the texts are fitted to: the open board window's, or the
     // standard 16:9 board.
     QSize boardSize() const;
@@ -182,6 +194,7 @@ private:
     QuestionFileActions *mfileActions;
     QPointer<BeamerWindow> mbeamerWindow;
     BoardPlacement mboardPlacement;
+    std::optional<qint64> mboardModeBeforeAsking; // set while a board is open for the question
     CutTexts mcutTexts;
     QPointer<TechnikCheck> mtechnikCheck;
     QPointer<RemoteWindow> mremoteWindow;

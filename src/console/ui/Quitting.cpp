@@ -2,6 +2,7 @@
 
 #include "MainWindow.h"
 #include "QuestionFileActions.h"
+#include "common/ui/MessageBox.h"
 #include "questions/App.h"
 
 #include <QApplication>
@@ -33,6 +34,7 @@ bool unstoredChangesMayGo(MainWindow &console)
             u"\n\nBeim Beenden gingen sie verloren. „Woanders speichern…“ schreibt die "
             u"Fragensammlung in eine Datei deiner Wahl, zum Beispiel auf einen USB-Stick; "
             u"über „Fragen importieren…“ lässt sie sich später wieder laden."_s);
+        MessageBox::showAsText(box);
         QPushButton *elsewhere = box.addButton(u"Woanders speichern…"_s, QMessageBox::AcceptRole);
         QPushButton *discard =
             box.addButton(u"Ohne Speichern beenden"_s, QMessageBox::DestructiveRole);
